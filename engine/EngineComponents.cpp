@@ -1,0 +1,13 @@
+#include "engine/EngineComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void RegisterEngineComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to
+// its parent, and the world placement derived from them.
+//
+// Axes: +X right, +Y up, +Z forward. Euler angles are in degrees and apply
+// about Z, then X, then Y (yaw last), so (0, 90, 0) turns forward to +X.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& GetObject() const { return *owner; }
+
+    /// Parent transform, or nullptr at the scene root.
+    Transform* Parent() const { return parent; }
+    /// Re-parents; keepWorld = true keeps the world placement, false keeps the local values.
+    void SetParent(Transform* newParent, bool keepWorld = true);
+    const std::vector<Transform*>& Children() const { return children; }
+    Transform* Child(std::size_t index) const { return index < children.size() ? children[index] : nullptr; }
+    std::size_t ChildCount() const { return children.size(); }
+    /// First direct child with this name, or nullptr.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+    glm::vec3 LocalPosition() const { return localPosition; }
+    glm::quat LocalRotation() const { return localRotation; }
+    glm::vec3 LocalScale() const { return localScale; }
+    void SetLocalPosition(const glm::vec3& p) { localPosition = p; }
+    void SetLocalRotation(const glm::quat& q) { localRotation = glm::normalize(q); }
+    void SetLocalScale(const glm::vec3& s) { localScale = s; }
+    /// Local rotation as Euler angles in degrees.
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 Position() const;
+    glm::quat Rotation() const;
+    /// World scale as the product of the local scales up the hierarchy.
+    glm::vec3 LossyScale() const;
+    void SetPosition(const glm::vec3& p);
+    void SetRotation(const glm::quat& q);
+    glm::vec3 EulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 Forward() const;
+    glm::vec3 Right() const;
+    glm::vec3 Up() const;
+    /// Turns so that forward points at the world point (up stays +Y where possible).
+    void LookAt(const glm::vec3& worldPoint);
+
+    /// Local-to-world matrix.
+    glm::mat4 LocalToWorld() const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+
+    /// Euler angles (degrees, Z then X then Y) to a rotation and back.
+    static glm::quat FromEuler(const glm::vec3& degrees);
+    static glm::vec3 ToEuler(const glm::quat& rotation);
+    /// Rotation whose forward is `direction`, with `up` kept as close as possible.
+    static glm::quat LookRotation(const glm::vec3& direction, const glm::vec3& up = {0, 1, 0});
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    GameObject* owner;
+    Transform* parent = nullptr;
+    std::vector<Transform*> children;
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// What the front-end draws for a scene object: a simple lit shape and its
+// colour. Plain data; the simulation never reads it back except for material
+// floats that game code sets (a belt's texture scroll "_Speed").
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class Shape { None, Box, Sphere, Cylinder, Capsule, Plane, Cone };
+
+struct Visual {
+    Shape shape = Shape::None;
+    glm::vec3 size{1.0f};           ///< full extents in local units
+    glm::vec4 color{1, 1, 1, 1};    ///< linear RGBA
+    glm::vec3 offset{0.0f};         ///< shape centre relative to the object
+    std::string texture;            ///< optional pattern name ("stripes" for belts)
+    std::vector<std::pair<std::string, float>> floats;  ///< material float properties
+
+    bool HasShape() const { return shape != Shape::None; }
+    /// Material float by name; `fallback` when not set.
+    float GetFloat(const std::string& name, float fallback = 0.0f) const;
+    void SetFloat(const std::string& name, float value);
+};
+
+/// Parses "box", "sphere", ... ; false when the name is unknown.
+bool ParseShape(const std::string& name, Shape& out);
+const char* ShapeName(Shape shape);
+
+}  // namespace engine
