@@ -6,6 +6,7 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(glm REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 # Debian's Recast/Detour ships no CMake or pkg-config files.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
@@ -19,10 +20,9 @@ add_library(sushiya_deps INTERFACE)
 target_include_directories(sushiya_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${STB_INCLUDE_DIR})
 target_link_libraries(sushiya_deps INTERFACE
   SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CLI11::CLI11
-  PkgConfig::BULLET ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
+  PkgConfig::BULLET PkgConfig::SDL2 ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
 target_compile_definitions(sushiya_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
 
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
