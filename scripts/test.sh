@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up, builds (warnings are errors) and runs every test; then the same
+# with AddressSanitizer and UBSan unless SUSHIYA_SKIP_ASAN=1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+jobs=$(nproc)
+run_preset() {
+  local preset=$1
+  echo "== $preset: configure and build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests"
+  ctest --preset "$preset" -j "$jobs" --timeout 900
+}
+run_preset debug
+if [ "${SUSHIYA_SKIP_ASAN:-0}" != "1" ]; then
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_preset asan
+fi
+echo "== all tests passed"
