@@ -167,22 +167,12 @@ void Scene::Simulate(double deltaSeconds) {
     for (auto& s : systems) s.system->Input(deltaTime);
     for (auto& s : systems) s.system->BeforeUpdate(deltaTime);
 
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i];
-        if (!c || !c->started || !c->enabled || (c->skippedHooks & Component::kUpdate)) continue;
-        if (!c->owner->activeInHierarchy || c->owner->destroying) continue;
-        c->Update();
-    }
+    RunHook(updaters, Component::kUpdate);
 
     scheduler.RunDue();
     for (auto& s : systems) s.system->Animate(deltaTime);
 
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i];
-        if (!c || !c->started || !c->enabled || (c->skippedHooks & Component::kLateUpdate)) continue;
-        if (!c->owner->activeInHierarchy || c->owner->destroying) continue;
-        c->LateUpdate();
-    }
+    RunHook(lateUpdaters, Component::kLateUpdate);
     for (auto& s : systems) s.system->AfterLateUpdate(deltaTime);
 }
 
@@ -202,9 +192,37 @@ void Scene::RunStarts() {
             c->startQueued = false;
             if (!c->enabled || !c->owner->activeInHierarchy || c->owner->destroying) continue;
             c->started = true;
+            updaters.push_back(id);
+            lateUpdaters.push_back(id);
+            fixedUpdaters.push_back(id);
             c->Start();
         }
         startScratch.clear();
+    }
+}
+
+void Scene::RunHook(std::vector<ObjectId>& list, std::uint8_t hook) {
+    // Components added while the list runs wait for the next pass; those that
+    // are gone, or turned out not to use the hook, leave the list for good.
+    const std::size_t count = list.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        ObjectId id = list[i];
+        auto* c = static_cast<Component*>(Object::Resolve(id));
+        if (!c || (c->skippedHooks & hook)) continue;
+        list[kept++] = id;
+        if (!c->enabled || !c->owner->activeInHierarchy || c->owner->destroying) continue;
+        switch (hook) {
+            case Component::kUpdate: c->Update(); break;
+            case Component::kLateUpdate: c->LateUpdate(); break;
+            default: c->FixedUpdate(); break;
+        }
+    }
+    // Keep what was appended during the pass, behind the survivors.
+    if (kept != count) {
+        std::move(list.begin() + static_cast<std::ptrdiff_t>(count), list.end(),
+                  list.begin() + static_cast<std::ptrdiff_t>(kept));
+        list.resize(kept + (list.size() - count));
     }
 }
 
@@ -216,12 +234,7 @@ void Scene::RunFixedSteps() {
         if (++steps > maxFixedStepsPerFrame) continue;  // drop what a long hitch left over
         ++fixedStepCount;
         inFixedStep = true;
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            Component* c = components[i];
-            if (!c || !c->started || !c->enabled || (c->skippedHooks & Component::kFixedUpdate)) continue;
-            if (!c->owner->activeInHierarchy || c->owner->destroying) continue;
-            c->FixedUpdate();
-        }
+        RunHook(fixedUpdaters, Component::kFixedUpdate);
         for (auto& s : systems) s.system->FixedStep(kFixedDeltaTime);
         inFixedStep = false;
     }

@@ -151,6 +151,9 @@ private:
     std::string name;
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Component*> components;  ///< creation order; null once destroyed
+    // Started components per hook, in creation order; ids so destroyed ones just drop out.
+    std::vector<ObjectId> updaters, lateUpdaters, fixedUpdaters;
+    void RunHook(std::vector<ObjectId>& list, std::uint8_t hook);
     std::vector<ObjectId> startQueue;
     std::vector<ObjectId> startScratch;
     std::vector<ObjectId> pendingDestroy;
