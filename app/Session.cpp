@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#ifdef SUSHIYA_WINDOW
+#include "app/window/Window.h"
+#endif
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "game/GameComponents.h"
@@ -79,14 +82,24 @@ int RunSession(const Options& options, const char* argv0) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    bool headless = options.headless;
-    if (!headless) {
-        std::fprintf(stderr, "sushiya: this build has no window front-end yet; running headless\n");
-        headless = true;
-    }
-
     try {
         runtime.LoadSceneNow(0);
+#ifdef SUSHIYA_WINDOW
+        if (!options.headless) {
+            WindowOptions w;
+            w.screenshot = options.screenshot;
+            w.frames = options.frames;
+            w.seconds = options.seconds ? *options.seconds : -1.0;
+            WindowResult r = RunWindow(runtime, w, nullptr, [] { return stopRequested.load(); });
+            if (r != WindowResult::NoDisplay) return prefs->Close() && r == WindowResult::Finished ? 0 : 1;
+            if (!options.screenshot.empty()) {
+                std::fprintf(stderr, "sushiya: --screenshot needs a display\n");
+                return 2;
+            }
+        }
+#else
+        if (!options.headless) std::fprintf(stderr, "sushiya: built without the window front-end; running headless\n");
+#endif
         const double dt = 1.0 / 120.0;
         std::uint64_t frameLimit = options.seconds ? static_cast<std::uint64_t>(*options.seconds * 120.0 + 0.5)
                                                    : UINT64_MAX;

@@ -1,0 +1,305 @@
+#include "app/window/Renderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+namespace app {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec3 vLocal;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vLocal = aPos;
+    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    gl_Position = uViewProj * world;
+})";
+
+const char* kFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vLocal;
+uniform vec4 uColor;
+uniform vec3 uLight;
+uniform vec3 uEye;
+uniform int uPattern;
+uniform float uScroll;
+uniform vec3 uSize;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, normalize(uLight)), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 base = uColor.rgb;
+    if (uPattern == 1) {
+        // Belt stripes across the running direction (local z), scrolling with the belt.
+        float s = fract(vLocal.z * uSize.z * 2.0 - uScroll);
+        base *= s < 0.5 ? 1.0 : 0.78;
+    } else if (uPattern == 2) {
+        // Floor tiles.
+        vec2 t = floor(vWorld.xz * 0.5);
+        base *= mod(t.x + t.y, 2.0) < 1.0 ? 1.0 : 0.93;
+    }
+    vec3 h = normalize(normalize(uLight) + normalize(uEye - vWorld));
+    float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.12;
+    vec3 lit = base * (0.38 * sky + 0.25 + 0.55 * diffuse) + vec3(spec);
+    if (uPattern == 3) lit = base;  // shadows: flat
+    fragColor = vec4(lit, uColor.a);
+})";
+
+unsigned Compile(unsigned kind, const char* src) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "sushiya: shader did not compile: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void Push(std::vector<float>& v, glm::vec3 p, glm::vec3 n) {
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+std::vector<float> Box() {
+    std::vector<float> v;
+    const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const glm::vec3& n : normals) {
+        glm::vec3 u = std::abs(n.y) > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        glm::vec3 w = glm::cross(n, u);
+        glm::vec3 c = n * 0.5f;
+        glm::vec3 a = c - u * 0.5f - w * 0.5f, b = c + u * 0.5f - w * 0.5f, d = c - u * 0.5f + w * 0.5f,
+                  e = c + u * 0.5f + w * 0.5f;
+        // Wind counter-clockwise seen from outside.
+        if (glm::dot(glm::cross(b - a, d - a), n) < 0) std::swap(b, d);
+        Push(v, a, n), Push(v, b, n), Push(v, e, n);
+        Push(v, a, n), Push(v, e, n), Push(v, d, n);
+    }
+    return v;
+}
+
+std::vector<float> Sphere(int rings = 12, int segments = 20) {
+    std::vector<float> v;
+    auto at = [&](int r, int s) {
+        float phi = static_cast<float>(M_PI) * static_cast<float>(r) / static_cast<float>(rings);
+        float th = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(segments);
+        return glm::vec3(std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th));
+    };
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            glm::vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
+            Push(v, a * 0.5f, a), Push(v, d * 0.5f, d), Push(v, c * 0.5f, c);
+            Push(v, a * 0.5f, a), Push(v, c * 0.5f, c), Push(v, b * 0.5f, b);
+        }
+    return v;
+}
+
+std::vector<float> Cylinder(bool cone, int segments = 24) {
+    std::vector<float> v;
+    for (int s = 0; s < segments; ++s) {
+        float t0 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(segments);
+        float t1 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s + 1) / static_cast<float>(segments);
+        glm::vec3 a(std::cos(t0) * 0.5f, 0, std::sin(t0) * 0.5f), b(std::cos(t1) * 0.5f, 0, std::sin(t1) * 0.5f);
+        glm::vec3 na = glm::normalize(glm::vec3(a.x, cone ? 0.5f : 0, a.z)),
+                  nb = glm::normalize(glm::vec3(b.x, cone ? 0.5f : 0, b.z));
+        glm::vec3 lo(0, -0.5f, 0), hi(0, 0.5f, 0);
+        glm::vec3 ta = cone ? hi : a + hi, tb = cone ? hi : b + hi;
+        Push(v, a + lo, na), Push(v, tb, nb), Push(v, b + lo, nb);
+        Push(v, a + lo, na), Push(v, ta, na), Push(v, tb, nb);
+        Push(v, lo, {0, -1, 0}), Push(v, a + lo, {0, -1, 0}), Push(v, b + lo, {0, -1, 0});
+        if (!cone) Push(v, hi, {0, 1, 0}), Push(v, b + hi, {0, 1, 0}), Push(v, a + hi, {0, 1, 0});
+    }
+    return v;
+}
+
+std::vector<float> Plane() {
+    std::vector<float> v;
+    glm::vec3 n(0, 1, 0);
+    Push(v, {-0.5f, 0, -0.5f}, n), Push(v, {-0.5f, 0, 0.5f}, n), Push(v, {0.5f, 0, 0.5f}, n);
+    Push(v, {-0.5f, 0, -0.5f}, n), Push(v, {0.5f, 0, 0.5f}, n), Push(v, {0.5f, 0, -0.5f}, n);
+    return v;
+}
+
+std::vector<float> Disc(int segments = 20) {
+    std::vector<float> v;
+    glm::vec3 n(0, 1, 0);
+    for (int s = 0; s < segments; ++s) {
+        float t0 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(segments);
+        float t1 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s + 1) / static_cast<float>(segments);
+        Push(v, {0, 0, 0}, n), Push(v, {std::cos(t1) * 0.5f, 0, std::sin(t1) * 0.5f}, n),
+            Push(v, {std::cos(t0) * 0.5f, 0, std::sin(t0) * 0.5f}, n);
+    }
+    return v;
+}
+
+}  // namespace
+
+Renderer::Renderer() {
+    unsigned vs = Compile(GL_VERTEX_SHADER, kVertex);
+    unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+    if (!vs || !fs) return;
+    unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "sushiya: shader program did not link\n");
+        glDeleteProgram(p);
+        return;
+    }
+    program = p;
+    uModel = glGetUniformLocation(p, "uModel");
+    uViewProj = glGetUniformLocation(p, "uViewProj");
+    uColor = glGetUniformLocation(p, "uColor");
+    uLight = glGetUniformLocation(p, "uLight");
+    uEye = glGetUniformLocation(p, "uEye");
+    uPattern = glGetUniformLocation(p, "uPattern");
+    uScroll = glGetUniformLocation(p, "uScroll");
+    uSize = glGetUniformLocation(p, "uSize");
+    BuildMeshes();
+}
+
+Renderer::~Renderer() {
+    for (Mesh& m : meshes) {
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    }
+    if (shadow.vbo) glDeleteBuffers(1, &shadow.vbo);
+    if (shadow.vao) glDeleteVertexArrays(1, &shadow.vao);
+    if (program) glDeleteProgram(program);
+}
+
+Renderer::Mesh Renderer::Upload(const float* data, int floats) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), data, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    m.count = floats / 6;
+    return m;
+}
+
+void Renderer::BuildMeshes() {
+    using engine::Shape;
+    auto put = [&](Shape s, const std::vector<float>& v) {
+        meshes[static_cast<int>(s)] = Upload(v.data(), static_cast<int>(v.size()));
+    };
+    put(Shape::Box, Box());
+    put(Shape::Sphere, Sphere());
+    put(Shape::Cylinder, Cylinder(false));
+    put(Shape::Capsule, Sphere(16, 20));  // drawn as a stretched sphere: reads as a capsule at game scale
+    put(Shape::Plane, Plane());
+    put(Shape::Cone, Cylinder(true));
+    std::vector<float> d = Disc();
+    shadow = Upload(d.data(), static_cast<int>(d.size()));
+}
+
+void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time) {
+    glViewport(0, 0, width, height);
+    glClearColor(0.93f, 0.88f, 0.80f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!program) return;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glUseProgram(program);
+    glm::mat4 viewProj = camera.projection * camera.view;
+    glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(uLight, 0.4f, 1.0f, -0.3f);
+    glUniform3fv(uEye, 1, glm::value_ptr(camera.position));
+
+    struct Shadowed {
+        glm::vec3 at;
+        float radius;
+    };
+    std::vector<Shadowed> shadows;
+    std::vector<std::pair<glm::mat4, const engine::GameObject*>> transparent;
+    for (const auto& owned : scene.Objects()) {
+        const engine::GameObject& o = *owned;
+        if (!o.ActiveInHierarchy() || !o.visual.HasShape() || o.IsDestroying()) continue;
+        const engine::Visual& v = o.visual;
+        glm::mat4 model = o.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), v.offset) *
+                          glm::scale(glm::mat4(1.0f), v.size);
+        if (v.color.a < 0.99f) {
+            transparent.push_back({model, &o});
+            continue;
+        }
+        const Mesh& m = meshes[static_cast<int>(v.shape)];
+        if (!m.vao) continue;
+        int pattern = v.texture == "stripes" ? 1 : v.texture == "tiles" ? 2 : 0;
+        glUniform1i(uPattern, pattern);
+        glUniform1f(uScroll, static_cast<float>(time) * v.GetFloat("_Speed", 0.0f));
+        glUniform3fv(uSize, 1, glm::value_ptr(v.size));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniform4fv(uColor, 1, glm::value_ptr(v.color));
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+        glm::vec3 world = glm::vec3(model[3]);
+        glm::vec3 scale = o.GetTransform().LossyScale() * v.size;
+        // A soft blob under things that stand or fly above the floor.
+        if (world.y > 0.05f && world.y < 8.0f && v.shape != engine::Shape::Plane)
+            shadows.push_back({world, 0.6f * std::max(std::abs(scale.x), std::abs(scale.z))});
+    }
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(uPattern, 3);
+    glBindVertexArray(shadow.vao);
+    for (const Shadowed& s : shadows) {
+        glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(s.at.x, 0.015f, s.at.z)) *
+                          glm::scale(glm::mat4(1.0f), glm::vec3(s.radius * 2.0f, 1.0f, s.radius * 2.0f));
+        float fade = std::clamp(1.0f - s.at.y / 8.0f, 0.2f, 1.0f);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniform4f(uColor, 0.15f, 0.1f, 0.05f, 0.28f * fade);
+        glDrawArrays(GL_TRIANGLES, 0, shadow.count);
+    }
+    glUniform1i(uPattern, 0);
+    for (auto& [model, o] : transparent) {
+        const Mesh& m = meshes[static_cast<int>(o->visual.shape)];
+        if (!m.vao) continue;
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniform4fv(uColor, 1, glm::value_ptr(o->visual.color));
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#pragma once
+// Draws a scene's objects by their visuals: lit simple shapes, a soft shadow
+// under each object that stands above the ground, and belts' texture scroll.
+// Plain OpenGL 3.3 core; the window owns the context.
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine {
+class Scene;
+}
+
+namespace app {
+
+struct CameraView {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// False when the shaders did not build (the message went to stderr).
+    bool Ok() const { return program != 0; }
+    void Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time);
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0;
+        int count = 0;
+    };
+    void BuildMeshes();
+    Mesh Upload(const float* data, int floats);
+
+    unsigned program = 0;
+    int uModel = -1, uViewProj = -1, uColor = -1, uLight = -1, uEye = -1, uPattern = -1, uScroll = -1, uSize = -1;
+    Mesh meshes[7];
+    Mesh shadow;
+};
+
+}  // namespace app

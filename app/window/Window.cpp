@@ -1,0 +1,143 @@
+#include "app/window/Window.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <vector>
+
+#include "app/window/Renderer.h"
+#include "engine/scene/Runtime.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace app {
+
+namespace {
+
+CameraView FindCamera(const engine::Scene& scene, int width, int height) {
+    CameraView view;
+    const engine::GameObject* cam = scene.FindWithTag("MainCamera");
+    glm::vec3 pos(0, 14, -12), forward = glm::normalize(glm::vec3(0, -1, 1)), up(0, 1, 0);
+    if (cam) {
+        pos = cam->GetTransform().Position();
+        forward = cam->GetTransform().Forward();
+        up = cam->GetTransform().Up();
+    }
+    view.position = pos;
+    view.view = glm::lookAtLH(pos, pos + forward, up);
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    view.projection = glm::perspectiveLH_NO(glm::radians(40.0f), aspect, 0.3f, 300.0f);
+    return view;
+}
+
+}  // namespace
+
+bool SaveScreenshot(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; PNG rows top-down.
+    std::vector<unsigned char> flipped(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&pixels[static_cast<std::size_t>(height - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row))) {
+        std::fprintf(stderr, "sushiya: cannot write the screenshot %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, const std::function<bool()>& perFrame,
+                       const std::function<bool()>& stopRequested) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "sushiya: no display (%s); running headless\n", SDL_GetError());
+        return WindowResult::NoDisplay;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    int width = 720, height = 1280;
+    SDL_Window* window = SDL_CreateWindow("sushiya", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                                              (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window) {
+        std::fprintf(stderr, "sushiya: cannot open a window (%s); running headless\n", SDL_GetError());
+        SDL_Quit();
+        return WindowResult::NoDisplay;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "sushiya: no OpenGL 3.3 context (%s); running headless\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return WindowResult::NoDisplay;
+    }
+    SDL_GL_SetSwapInterval(0);
+    WindowResult result = WindowResult::Finished;
+    {
+        auto renderer = std::make_unique<Renderer>();
+        if (!renderer->Ok()) result = WindowResult::Failed;
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        int frame = 0;
+        bool running = result == WindowResult::Finished;
+        bool fullscreen = options.fullscreen;
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                }
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
+                    int w, h;
+                    SDL_GL_GetDrawableSize(window, &w, &h);
+                    SaveScreenshot("sushiya-screenshot.png", w, h);
+                }
+            }
+            if (!running || (stopRequested && stopRequested())) break;
+            Uint64 now = SDL_GetPerformanceCounter();
+            double dt = static_cast<double>(now - last) / frequency;
+            last = now;
+            // Screenshots and scripted runs use the headless frame time, so they are repeatable.
+            if (!options.screenshot.empty()) dt = 1.0 / 120.0;
+            dt = std::clamp(dt, 0.0, 0.1);
+            if (perFrame && !perFrame()) break;
+            runtime.Simulate(dt);
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            if (engine::Scene* scene = runtime.CurrentScene())
+                renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time());
+            ++frame;
+            if (!options.screenshot.empty() && frame >= std::max(options.frames, 1)) {
+                glFinish();
+                if (!SaveScreenshot(options.screenshot, width, height)) result = WindowResult::Failed;
+                running = false;
+            }
+            SDL_GL_SwapWindow(window);
+            runtime.EndFrame();
+            if (options.seconds >= 0 && runtime.CurrentScene() && runtime.CurrentScene()->Time() >= options.seconds)
+                running = false;
+            // Pace to the target frame rate without burning a core.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            double budget = 1.0 / std::max(runtime.targetFrameRate, 30);
+            if (options.screenshot.empty() && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return result;
+}
+
+}  // namespace app

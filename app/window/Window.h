@@ -1,0 +1,32 @@
+#pragma once
+// The window front-end: SDL2 window, OpenGL 3.3 drawing of the scene and its
+// UI, input into the engine's joystick, screenshots.
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace app {
+
+struct WindowOptions {
+    std::string screenshot;  ///< save a PNG after `frames` frames and stop
+    int frames = 0;
+    double seconds = -1;     ///< stop after this much game time (< 0: never)
+    bool fullscreen = false;
+};
+
+/// Result of running the window.
+enum class WindowResult { Finished, NoDisplay, Failed };
+
+/// Runs the game in a window until it is closed. `perFrame` runs before each
+/// simulated frame (autoplay, replay) and returns false to stop.
+WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options,
+                       const std::function<bool()>& perFrame, const std::function<bool()>& stopRequested);
+
+/// Saves the current framebuffer as a PNG; false with a message on failure.
+bool SaveScreenshot(const std::string& path, int width, int height);
+
+}  // namespace app
