@@ -1,5 +1,6 @@
 #include "engine/EngineComponents.h"
 
+#include "engine/nav/NavComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
@@ -8,6 +9,7 @@ void RegisterEngineComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    RegisterNavComponents();
 }
 
 }  // namespace engine
