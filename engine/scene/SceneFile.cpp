@@ -208,7 +208,7 @@ private:
         field = "visual";
         if (!v.is_object()) Fail("'visual' must be an object");
         Visual& vis = obj.visual;
-        vis.shape = Shape::Box;
+        vis.shape = v.contains("sprite") && !v.contains("shape") ? Shape::None : Shape::Box;
         for (auto& [key, value] : v.items()) {
             field = "visual." + key;
             if (key == "shape") {
@@ -229,6 +229,19 @@ private:
                 FieldTraits<glm::vec3>::Parse(value, vis.offset, *this);
             } else if (key == "texture") {
                 FieldTraits<std::string>::Parse(value, vis.texture, *this);
+            } else if (key == "material") {
+                FieldTraits<std::string>::Parse(value, vis.material, *this);
+            } else if (key == "enabled") {
+                FieldTraits<bool>::Parse(value, vis.enabled, *this);
+            } else if (key == "sprite") {
+                FieldTraits<std::string>::Parse(value, vis.sprite, *this);
+                if (resources && !vis.sprite.empty()) {
+                    try {
+                        resources->RequireSprite(vis.sprite);
+                    } catch (const ContentError& e) {
+                        Fail(e.what());
+                    }
+                }
             } else {
                 Fail("unknown visual key");
             }

@@ -8,6 +8,12 @@ float Visual::GetFloat(const std::string& name, float fallback) const {
     return fallback;
 }
 
+bool Visual::HasFloat(const std::string& name) const {
+    for (const auto& [key, value] : floats)
+        if (key == name) return true;
+    return false;
+}
+
 void Visual::SetFloat(const std::string& name, float value) {
     for (auto& [key, v] : floats)
         if (key == name) {

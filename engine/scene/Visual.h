@@ -19,11 +19,21 @@ struct Visual {
     glm::vec4 color{1, 1, 1, 1};    ///< linear RGBA
     glm::vec3 offset{0.0f};         ///< shape centre relative to the object
     std::string texture;            ///< optional pattern name ("stripes" for belts)
-    std::vector<std::pair<std::string, float>> floats;  ///< material float properties
+    /// Shared material by name; its float properties live in the scene's Materials.
+    std::string material;
+    /// This object's own material floats (an instanced copy); they win over the shared ones.
+    std::vector<std::pair<std::string, float>> floats;
+    /// A renderer switched off draws nothing but keeps its settings.
+    bool enabled = true;
+    /// Sprite drawn flat on the object's top (a shelf's ingredient picture); "" for none.
+    std::string sprite;
 
     bool HasShape() const { return shape != Shape::None; }
-    /// Material float by name; `fallback` when not set.
+    /// Something to draw: a shape or a sprite, renderer on.
+    bool Draws() const { return enabled && (shape != Shape::None || !sprite.empty()); }
+    /// This object's own material float by name; `fallback` when not set.
     float GetFloat(const std::string& name, float fallback = 0.0f) const;
+    bool HasFloat(const std::string& name) const;
     void SetFloat(const std::string& name, float value);
 };
 
