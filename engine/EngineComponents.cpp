@@ -1,5 +1,7 @@
 #include "engine/EngineComponents.h"
 
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -10,6 +12,8 @@ void RegisterEngineComponents() {
     if (done) return;
     done = true;
     RegisterNavComponents();
+    RegisterAnimComponents();
+    RegisterAudioComponents();
 }
 
 }  // namespace engine

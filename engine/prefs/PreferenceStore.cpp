@@ -177,6 +177,9 @@ struct Inspection {
 }  // namespace
 
 struct PreferenceStore::Impl {
+    // While sealed, writes are dropped (a level that is ending must not touch the next one's store).
+    bool sealed = false;
+    std::uint64_t droppedWrites = 0;
     fs::path file;
     std::string fileName;  // for messages
     Options options;
@@ -836,6 +839,10 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 }
 
 void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+    if (impl->sealed) {
+        ++impl->droppedWrites;
+        return;
+    }
     if (const Entry* entry = impl->Find(key); entry != nullptr && entry->kind == Kind::Int && entry->integer == value) {
         return;
     }
@@ -846,6 +853,10 @@ void PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
 }
 
 void PreferenceStore::SetFloat(std::string_view key, float value) {
+    if (impl->sealed) {
+        ++impl->droppedWrites;
+        return;
+    }
     if (std::isnan(value)) {
         impl->Report("refused to store NaN under key '" + std::string(key) + "'; the key keeps its previous value");
         return;
@@ -862,6 +873,10 @@ void PreferenceStore::SetFloat(std::string_view key, float value) {
 }
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    if (impl->sealed) {
+        ++impl->droppedWrites;
+        return;
+    }
     if (const Entry* entry = impl->Find(key); entry != nullptr && entry->kind == Kind::String && entry->text == value) {
         return;
     }
@@ -871,12 +886,20 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) {
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
+    if (impl->sealed) {
+        ++impl->droppedWrites;
+        return;
+    }
     const Entry* entry = impl->Find(key);
     if (entry == nullptr || (entry->kind == Kind::Deleted && entry->pending)) return;
     impl->Touch(key).kind = Kind::Deleted;
 }
 
 void PreferenceStore::DeleteAll() {
+    if (impl->sealed) {
+        ++impl->droppedWrites;
+        return;
+    }
     impl->values.clear();
     impl->pending.clear();
     impl->pendingDeleteAll = true;
@@ -959,5 +982,13 @@ std::vector<std::string> PreferenceStore::TakeMessages() {
 }
 
 const std::filesystem::path& PreferenceStore::File() const { return impl->file; }
+
+}  // namespace engine
+
+namespace engine {
+
+void PreferenceStore::SetSealed(bool sealed) { impl->sealed = sealed; }
+bool PreferenceStore::Sealed() const { return impl->sealed; }
+std::uint64_t PreferenceStore::DroppedWrites() const { return impl->droppedWrites; }
 
 }  // namespace engine

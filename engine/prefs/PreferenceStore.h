@@ -120,6 +120,14 @@ public:
     /// Removes every key; saved by Commit() together with later writes of the frame.
     void DeleteAll();
 
+    /// Sealed, every Set/Delete is dropped (and counted) while reads answer as before;
+    /// a level that has written its successor's keys seals the store until the next
+    /// scene starts, so nothing of the ending level leaks into the new one.
+    void SetSealed(bool sealed);
+    bool Sealed() const;
+    /// Writes dropped while sealed, since the store opened.
+    std::uint64_t DroppedWrites() const;
+
     /// Writes every pending change in one transaction. True when nothing is left
     /// pending; false keeps the changes for the next call (write failure, or the
     /// short journal reset described above).

@@ -53,6 +53,8 @@ bool Component::CallMethod(std::string_view method) {
     return true;
 }
 
+bool Component::HasMethod(std::string_view method) const { return type && type->FindMethod(method); }
+
 RoutineId Component::StartRoutine(Routine routine) { return GetScene().GetScheduler().Start(*this, std::move(routine)); }
 void Component::StopRoutine(RoutineId id) { GetScene().GetScheduler().Stop(id); }
 void Component::StopAllRoutines() { GetScene().GetScheduler().StopAll(*this); }

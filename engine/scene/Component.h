@@ -66,8 +66,10 @@ public:
     /// Cancels the pending calls of one method.
     void CancelInvoke(std::string_view method);
     bool IsInvoking(std::string_view method) const;
-    /// Calls a registered method now; false when the type has no such method.
+    /// Calls a registered method now; false (with a message) when the type has no such method.
     bool CallMethod(std::string_view method);
+    /// True when the type registered a method of this name.
+    bool HasMethod(std::string_view method) const;
 
     // --- timed routines ----------------------------------------------------
     /// Starts a routine owned by this component; its first step runs at once.

@@ -37,6 +37,8 @@ void Runtime::EndFrame() {
     if (pendingScene >= 0) {
         // A level change is a quiet moment: fold the journal back into the file.
         prefs->Checkpoint();
+        // Whatever sealed the store did so for the scene that is ending.
+        prefs->SetSealed(false);
         LoadSceneNow(pendingScene);
     }
 }

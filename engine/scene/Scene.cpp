@@ -27,9 +27,15 @@ GameObject& Scene::CreateObject(std::string objectName, Transform* parent) {
 }
 
 void Scene::AddSystem(std::unique_ptr<SceneSystem> s, std::type_index type) {
+    // A system may be created in the middle of a stage (the first tween started
+    // from a trigger callback): append now, put it in its place before the next frame.
     systems.push_back({type, std::move(s)});
-    std::stable_sort(systems.begin(), systems.end(),
-                     [](const SystemEntry& a, const SystemEntry& b) { return a.system->Order() < b.system->Order(); });
+    systemsUnsorted = true;
+}
+
+template <class Fn>
+void Scene::ForEachSystem(Fn&& fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i) fn(*systems[i].system);
 }
 
 void Scene::OnComponentAdded(Component& c) {
@@ -161,19 +167,25 @@ void Scene::Simulate(double deltaSeconds) {
     time = timeBase + static_cast<double>(framesSinceBase) * deltaSeconds;
     deltaTime = deltaSeconds;
     scheduler.SetClock(time, frameCount);
+    if (systemsUnsorted) {
+        std::stable_sort(systems.begin(), systems.end(), [](const SystemEntry& a, const SystemEntry& b) {
+            return a.system->Order() < b.system->Order();
+        });
+        systemsUnsorted = false;
+    }
 
     RunStarts();
     RunFixedSteps();
-    for (auto& s : systems) s.system->Input(deltaTime);
-    for (auto& s : systems) s.system->BeforeUpdate(deltaTime);
+    ForEachSystem([&](SceneSystem& s) { s.Input(deltaTime); });
+    ForEachSystem([&](SceneSystem& s) { s.BeforeUpdate(deltaTime); });
 
     RunHook(updaters, Component::kUpdate);
 
     scheduler.RunDue();
-    for (auto& s : systems) s.system->Animate(deltaTime);
+    ForEachSystem([&](SceneSystem& s) { s.Animate(deltaTime); });
 
     RunHook(lateUpdaters, Component::kLateUpdate);
-    for (auto& s : systems) s.system->AfterLateUpdate(deltaTime);
+    ForEachSystem([&](SceneSystem& s) { s.AfterLateUpdate(deltaTime); });
 }
 
 void Scene::RunStarts() {
@@ -235,7 +247,7 @@ void Scene::RunFixedSteps() {
         ++fixedStepCount;
         inFixedStep = true;
         RunHook(fixedUpdaters, Component::kFixedUpdate);
-        for (auto& s : systems) s.system->FixedStep(kFixedDeltaTime);
+        ForEachSystem([&](SceneSystem& s) { s.FixedStep(kFixedDeltaTime); });
         inFixedStep = false;
     }
     if (fixedAccumulator < 0.0) fixedAccumulator = 0.0;
@@ -292,7 +304,7 @@ void Scene::EndFrame() {
         for (std::size_t i = 0; i < components.size(); ++i) components[i]->listIndex = i;
         componentsRemoved = false;
     }
-    for (auto& s : systems) s.system->EndOfFrame();
+    ForEachSystem([&](SceneSystem& s) { s.EndOfFrame(); });
 }
 
 void Scene::DestroyNow(GameObject& root) {

@@ -92,7 +92,8 @@ public:
 
     // --- clock ---------------------------------------------------------------
     static constexpr double kFixedDeltaTime = 0.02;
-    /// Game time at the start of this frame, seconds.
+    /// Game time of this frame, seconds: the sum of the frame times up to and
+    /// including this one (frame 1 at 120 frames a second reads 1/120).
     double Time() const { return time; }
     /// Frame time; inside a physics step, the step time.
     double DeltaTime() const { return inFixedStep ? kFixedDeltaTime : deltaTime; }
@@ -137,6 +138,9 @@ private:
         double due;
     };
     void AddSystem(std::unique_ptr<SceneSystem> s, std::type_index type);
+    template <class Fn>
+    void ForEachSystem(Fn&& fn);
+    bool systemsUnsorted = false;
     void Wake(Component& c);
     void QueueStart(Component& c);
     void RunStarts();

@@ -1,0 +1,54 @@
+#include "engine/audio/AudioService.h"
+
+#include <cstdio>
+
+#include "engine/audio/AudioClipLibrary.h"
+#include "engine/audio/SdlAudioBackend.h"
+
+namespace engine {
+
+AudioService::AudioService(Runtime& runtime) : backend(std::make_unique<AudioRecorder>()) {
+    (void)runtime;
+    AudioClipLibrary::BuiltIn();
+}
+
+AudioService::~AudioService() = default;
+
+bool AudioService::OpenDevice() {
+    std::string error;
+    std::unique_ptr<SdlAudioBackend> device = SdlAudioBackend::Open(error);
+    if (!device) {
+        if (!reportedNoDevice)
+            std::fprintf(stderr, "sushiya: no sound device (%s); playing without sound\n", error.c_str());
+        reportedNoDevice = true;
+        return false;
+    }
+    SetBackend(std::move(device));
+    return true;
+}
+
+void AudioService::SetBackend(std::unique_ptr<AudioBackend> replacement) {
+    if (!replacement) return;
+    backend = std::move(replacement);
+    ++generation;
+}
+
+AudioRecorder* AudioService::Recorder() { return dynamic_cast<AudioRecorder*>(backend.get()); }
+
+// Voice ids carry the backend's generation: an id from a replaced backend
+// must not stop an unrelated voice of the new one.
+constexpr int kGenerationShift = 48;
+constexpr VoiceId kBackendVoiceMask = (VoiceId{1} << kGenerationShift) - 1;
+
+VoiceId AudioService::Play(const AudioPlay& play) {
+    if (!play.clip || play.clip->samples.empty()) return 0;
+    const VoiceId voice = backend->Play(play);
+    return voice == 0 ? 0 : (generation << kGenerationShift) | (voice & kBackendVoiceMask);
+}
+
+void AudioService::Stop(VoiceId voice) {
+    if (voice == 0 || (voice >> kGenerationShift) != generation) return;
+    backend->Stop(voice & kBackendVoiceMask);
+}
+
+}  // namespace engine
