@@ -1,6 +1,8 @@
 #include "game/GameComponents.h"
 
 #include "engine/EngineComponents.h"
+#include "game/core/LevelFlowRegistration.h"
+#include "game/dining/BeltRegistration.h"
 
 namespace game {
 
@@ -9,6 +11,8 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     engine::RegisterEngineComponents();
+    RegisterLevelFlowComponents();
+    RegisterBeltComponents();
 }
 
 }  // namespace game
