@@ -1,8 +1,10 @@
 #include "game/GameComponents.h"
 
 #include "engine/EngineComponents.h"
+#include "game/core/FeedbackRegistration.h"
 #include "game/core/LevelFlowRegistration.h"
 #include "game/dining/BeltRegistration.h"
+#include "game/util/UtilRegistration.h"
 
 namespace game {
 
@@ -13,6 +15,8 @@ void RegisterGameComponents() {
     engine::RegisterEngineComponents();
     RegisterLevelFlowComponents();
     RegisterBeltComponents();
+    RegisterFeedbackComponents();
+    RegisterUtilComponents();
 }
 
 }  // namespace game

@@ -1,0 +1,33 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Collider::~Collider() {
+    // Normally gone at OnDestroy; this covers components destroyed without it.
+    if (world && record) world->OnColliderDestroyed(*this);
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+    if (record) return record->body ? record->body->rigidbody : nullptr;
+    return GetObject().GetComponentInParent<Rigidbody>();
+}
+
+void Collider::OnEnable() {
+    world = &GetScene().System<PhysicsWorld>();
+    world->OnColliderChanged(*this);
+}
+
+void Collider::OnDisable() {
+    if (world) world->OnColliderLeaving(*this);
+}
+
+void Collider::OnDestroy() {
+    if (world) world->OnColliderDestroyed(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,953 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btTransformUtil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace physics {
+
+int MaskOf(int group) {
+    switch (group) {
+        case kStaticSolid: return kDynamicSolid | kBodyTrigger | kQuery;
+        case kKinematicSolid: return kDynamicSolid | kAllTriggers | kQuery;
+        case kDynamicSolid: return kAllSolids | kAllTriggers | kQuery;
+        case kStaticTrigger: return kKinematicSolid | kDynamicSolid | kBodyTrigger | kQuery;
+        case kBodyTrigger: return kAllSolids | kAllTriggers | kQuery;
+        default: return 0;
+    }
+}
+
+bool WantsSimulation(const Component& component) {
+    const GameObject& object = component.GetObject();
+    return component.Enabled() && object.ActiveInHierarchy() && !object.IsDestroying();
+}
+
+std::string Describe(const Component& component) {
+    std::string_view type = component.TypeName();
+    return std::string(type.empty() ? std::string_view("physics component") : type) + " on '" +
+           component.GetObject().Name() + "'";
+}
+
+}  // namespace physics
+
+using namespace physics;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Triggers never get contact manifolds from the solver's pass: the world finds
+// their overlaps itself after the step, at the poses the step produced.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Drag as "divide the velocity by (1 + drag * step) each step", in Bullet's
+// damping terms (velocity *= (1 - damping) ^ step).
+btScalar DampingFor(float drag, btScalar step) {
+    if (!(drag > 0.0f)) return 0;
+    double perStep = 1.0 / (1.0 + static_cast<double>(drag) * step);
+    double damping = 1.0 - std::pow(perStep, 1.0 / step);
+    return static_cast<btScalar>(std::clamp(damping, 0.0, 1.0));
+}
+
+int FreezeBits(const Rigidbody& rb) {
+    return (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) | (rb.freezePositionZ ? 4 : 0) |
+           (rb.freezeRotationX ? 8 : 0) | (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getBasis()[0] == b.getBasis()[0] && a.getBasis()[1] == b.getBasis()[1] &&
+           a.getBasis()[2] == b.getBasis()[2];
+}
+
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+template <class T>
+T* ResolveAs(ObjectId id) {
+    return dynamic_cast<T*>(Object::Resolve(id));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up and teardown
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
+    dispatcher.setNearCallback(NearCallback);
+    // Boxes on triangle meshes (curved belts) need face contacts from separating-axis
+    // clipping; one GJK point per triangle lets a sliding box rock and sink.
+    world.getDispatchInfo().m_enableSatConvex = true;
+    world.setGravity(gravity);
+    // Only active objects get new bounds each step; the world updates moved
+    // static ones itself.
+    world.setForceUpdateAllAabbs(false);
+    world.setInternalTickCallback(&Impl::PreTick, this, true);
+    queryObject.setCollisionShape(&querySphere);
+    queryObject.forceActivationState(DISABLE_DEACTIVATION);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& r : colliders) {
+        if (r->inWorld) world.removeCollisionObject(r->object.get());
+        if (r->collider) r->collider->record = nullptr;
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->rigidbody) b->rigidbody->record = nullptr;
+    }
+    colliders.clear();
+    bodies.clear();
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : SceneSystem(scene), impl(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(impl->gravity); }
+
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    if (!Finite(gravity)) {
+        impl->lastError = "PhysicsWorld: gravity must be a finite vector; kept the old value";
+        std::fprintf(stderr, "sushiya: physics: %s\n", impl->lastError.c_str());
+        return;
+    }
+    impl->gravity = ToBullet(gravity);
+    impl->world.setGravity(impl->gravity);
+    for (auto& b : impl->bodies)
+        if (b->builtGravity && !b->builtKinematic) b->body->setGravity(impl->gravity);
+}
+
+const PhysicsStepStats& PhysicsWorld::LastStepStats() const { return impl->stats; }
+std::uint64_t PhysicsWorld::StepCount() const { return impl->stepCount; }
+const std::string& PhysicsWorld::LastError() const { return impl->lastError; }
+
+void PhysicsWorld::Impl::Report(const Component& component, const std::string& problem) {
+    lastError = Describe(component) + ": " + problem;
+    std::fprintf(stderr, "sushiya: physics: %s\n", lastError.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Notifications from the components
+
+void PhysicsWorld::OnColliderChanged(Collider& collider) { impl->dirtyColliders.push_back(collider.Id()); }
+
+void PhysicsWorld::OnColliderLeaving(Collider& collider) {
+    impl->EndPairsOf(collider.Id());
+    impl->dirtyColliders.push_back(collider.Id());
+}
+
+void PhysicsWorld::OnColliderDestroyed(Collider& collider) {
+    impl->EndPairsOf(collider.Id());
+    impl->FlushExitsOf(collider.Id());
+    if (collider.record) impl->RemoveCollider(*collider.record);
+}
+
+void PhysicsWorld::OnBodyChanged(Rigidbody& body) { impl->dirtyBodies.push_back(body.Id()); }
+
+void PhysicsWorld::OnBodyDestroyed(Rigidbody& body) {
+    if (body.record) impl->DestroyBody(*body.record);
+}
+
+void PhysicsWorld::PullPlacement(PhysicsBodyRecord& record) { impl->PullPlacement(record); }
+
+void PhysicsWorld::PlaceBody(PhysicsBodyRecord& record, const glm::vec3* position, const glm::quat* rotation) {
+    impl->PullPlacement(record);
+    btTransform pose = record.body->getWorldTransform();
+    if (position) pose.setOrigin(ToBullet(*position));
+    if (rotation) pose.setRotation(ToBullet(glm::normalize(*rotation)));
+    record.body->setWorldTransform(pose);
+    record.body->setInterpolationWorldTransform(pose);
+    Transform& t = record.rigidbody->GetTransform();
+    if (position) t.SetPosition(*position);
+    if (rotation) t.SetRotation(*rotation);
+    record.lastPosition = t.Position();
+    record.lastRotation = t.Rotation();
+    record.writtenPose = pose;
+    if (record.settled) impl->Unsettle(record);
+    if (!record.builtKinematic) record.body->activate(true);
+    if (record.inWorld) impl->world.updateSingleAabb(record.body.get());
+    impl->FollowBody(record);
+}
+
+void PhysicsWorld::Unsettle(PhysicsBodyRecord& record) { impl->Unsettle(record); }
+
+// ---------------------------------------------------------------------------
+// Structure: which colliders and bodies are in the world, with which shapes
+
+btTransform PhysicsWorld::Impl::ObjectPose(const Transform& transform) const {
+    return btTransform(ToBullet(transform.Rotation()), ToBullet(transform.Position()));
+}
+
+void PhysicsWorld::Impl::PollChanges() {
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        PhysicsColliderRecord& r = *colliders[i];
+        Collider& c = *r.collider;
+        if (c.GetObject().IsDestroying()) {
+            // Leaves now rather than at the end of the frame: the others get their exit this step.
+            EndPairsOf(r.id);
+            dirtyColliders.push_back(r.id);
+            continue;
+        }
+        if (c.GetTransform().Parent() != r.parent || c.isTrigger != r.isTrigger) {
+            dirtyColliders.push_back(r.id);
+            continue;
+        }
+        if (c.Shape() != r.builtShape || c.center != r.builtCenter || c.friction != r.builtFriction ||
+            c.GetTransform().LossyScale() != r.builtScale)
+            RebuildColliderShape(r);
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBodyRecord& b = *bodies[i];
+        if (b.rigidbody->GetObject().IsDestroying()) {
+            dirtyBodies.push_back(b.id);
+            continue;
+        }
+        if (BodyValuesChanged(b)) b.shapeDirty = true;
+    }
+}
+
+bool PhysicsWorld::Impl::BodyValuesChanged(const PhysicsBodyRecord& b) const {
+    const Rigidbody& rb = *b.rigidbody;
+    bool kinematic = rb.isKinematic || b.settled;
+    return kinematic != b.builtKinematic || rb.mass != b.builtMass || rb.useGravity != b.builtGravity ||
+           rb.drag != b.builtDrag || rb.angularDrag != b.builtAngularDrag || FreezeBits(rb) != b.builtFreeze ||
+           rb.settleOnLanding != b.builtSettleOnLanding ||
+           (rb.friction >= 0.0f ? rb.friction != b.builtFriction : false);
+}
+
+void PhysicsWorld::Impl::ProcessDirty() {
+    // Bodies first, so that colliders find the body they belong to.
+    for (std::size_t i = 0; i < dirtyBodies.size(); ++i) {
+        auto* rb = ResolveAs<Rigidbody>(dirtyBodies[i]);
+        if (!rb) continue;
+        bool want = WantsSimulation(*rb);
+        if (want && !rb->record) {
+            CreateBody(*rb);
+        } else if (!want && rb->record) {
+            DestroyBody(*rb->record);
+        }
+    }
+    dirtyBodies.clear();
+    for (std::size_t i = 0; i < dirtyColliders.size(); ++i) {
+        auto* c = ResolveAs<Collider>(dirtyColliders[i]);
+        if (!c) continue;
+        bool want = WantsSimulation(*c);
+        PhysicsBodyRecord* owner = want ? FindOwner(*c) : nullptr;
+        if (PhysicsColliderRecord* r = c->record) {
+            if (want && r->body == owner && r->isTrigger == c->isTrigger && r->parent == c->GetTransform().Parent())
+                continue;
+            RemoveCollider(*r);
+        }
+        if (want) CreateCollider(*c, owner);
+    }
+    dirtyColliders.clear();
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i]->shapeDirty) RebuildBody(*bodies[i]);
+}
+
+void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
+    auto owned = std::make_unique<PhysicsBodyRecord>();
+    PhysicsBodyRecord& r = *owned;
+    r.rigidbody = &rb;
+    r.id = rb.Id();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0, 0, 0));
+    info.m_restitution = 0;
+    r.body = std::make_unique<btRigidBody>(info);
+    r.body->setUserPointer(static_cast<PhysicsObjectTag*>(&r));
+    Transform& t = rb.GetTransform();
+    btTransform pose = ObjectPose(t);
+    r.body->setWorldTransform(pose);
+    r.body->setInterpolationWorldTransform(pose);
+    r.writtenPose = pose;
+    r.lastPosition = t.Position();
+    r.lastRotation = t.Rotation();
+    r.body->setLinearVelocity(ToBullet(rb.velocity));
+    r.body->setAngularVelocity(ToBullet(rb.angularVelocity));
+    r.shapeDirty = true;
+    r.slot = bodies.size();
+    rb.record = &r;
+    bodies.push_back(std::move(owned));
+    MarkCollidersBelow(rb);
+}
+
+void PhysicsWorld::Impl::MarkCollidersBelow(Rigidbody& rb) {
+    std::vector<Collider*> found;
+    rb.GetObject().GetComponentsInChildren(found);
+    for (Collider* c : found) dirtyColliders.push_back(c->Id());
+}
+
+void PhysicsWorld::Impl::DestroyBody(PhysicsBodyRecord& r) {
+    Rigidbody& rb = *r.rigidbody;
+    // Keep what it was doing, should it come back.
+    rb.velocity = ToGlm(r.body->getLinearVelocity());
+    rb.angularVelocity = ToGlm(r.body->getAngularVelocity());
+    if (r.inWorld) world.removeRigidBody(r.body.get());
+    r.inWorld = false;
+    r.body->setCollisionShape(&emptyShape);
+    // Its colliders find their new place at the next sync (static, or another body).
+    destroyingBody = true;
+    std::vector<PhysicsColliderRecord*> attached = r.solids;
+    attached.insert(attached.end(), r.triggers.begin(), r.triggers.end());
+    for (PhysicsColliderRecord* c : attached) {
+        dirtyColliders.push_back(c->id);
+        RemoveCollider(*c);
+    }
+    destroyingBody = false;
+    drivenBodies.erase(std::remove(drivenBodies.begin(), drivenBodies.end(), &r), drivenBodies.end());
+    rb.record = nullptr;
+    MarkCollidersBelow(rb);
+    std::size_t slot = r.slot;
+    std::swap(bodies[slot], bodies.back());
+    bodies[slot]->slot = slot;
+    bodies.pop_back();
+}
+
+PhysicsBodyRecord* PhysicsWorld::Impl::FindOwner(Collider& collider) {
+    for (Transform* t = &collider.GetTransform(); t; t = t->Parent())
+        if (auto* rb = t->GetObject().GetComponent<Rigidbody>(); rb && rb->record) return rb->record;
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
+    auto owned = std::make_unique<PhysicsColliderRecord>();
+    PhysicsColliderRecord& r = *owned;
+    r.collider = &c;
+    r.id = c.Id();
+    r.body = owner;
+    r.isTrigger = c.isTrigger;
+    r.kind = c.isTrigger ? PhysicsObjectTag::Kind::Trigger : PhysicsObjectTag::Kind::StaticSolid;
+    r.parent = c.GetTransform().Parent();
+    r.slot = colliders.size();
+    c.record = &r;
+    colliders.push_back(std::move(owned));
+    BuildShape(r);
+    ComputeOffset(r);
+    if (owner) {
+        (r.isTrigger ? owner->triggers : owner->solids).push_back(&r);
+        if (!r.isTrigger) owner->shapeDirty = true;
+    }
+    if (!owner || r.isTrigger) AddColliderObject(r);
+}
+
+void PhysicsWorld::Impl::ComputeOffset(PhysicsColliderRecord& r) {
+    Collider& c = *r.collider;
+    Transform& t = c.GetTransform();
+    btTransform center(btQuaternion::getIdentity(), ToBullet(c.center * r.builtScale));
+    if (c.center == glm::vec3(0.0f)) center.setIdentity();
+    if (!r.body) {
+        r.lastPosition = t.Position();
+        r.lastRotation = t.Rotation();
+        r.offset = center;
+        return;
+    }
+    Transform& bodyTransform = r.body->rigidbody->GetTransform();
+    if (&bodyTransform == &t) {
+        r.offset = center;
+        return;
+    }
+    glm::quat bodyRotation = bodyTransform.Rotation();
+    glm::quat inverse = glm::inverse(bodyRotation);
+    r.lastPosition = inverse * (t.Position() - bodyTransform.Position());
+    r.lastRotation = glm::normalize(inverse * t.Rotation());
+    r.offset = btTransform(ToBullet(r.lastRotation), ToBullet(r.lastPosition)) * center;
+}
+
+void PhysicsWorld::Impl::AddColliderObject(PhysicsColliderRecord& r) {
+    if (!r.shape) return;
+    if (!r.object) {
+        r.object = std::make_unique<btCollisionObject>();
+        r.object->setUserPointer(static_cast<PhysicsObjectTag*>(&r));
+    }
+    btCollisionObject& o = *r.object;
+    o.setCollisionShape(r.shape.get());
+    o.setFriction(r.collider->friction);
+    o.setRestitution(0);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    int group = kStaticSolid;
+    if (r.isTrigger) {
+        flags = btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                (r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+        group = r.body ? kBodyTrigger : kStaticTrigger;
+    }
+    o.setCollisionFlags(flags);
+    btTransform pose = r.body ? r.body->body->getWorldTransform() * r.offset
+                              : ObjectPose(r.collider->GetTransform()) * r.offset;
+    o.setWorldTransform(pose);
+    o.setInterpolationWorldTransform(pose);
+    world.addCollisionObject(&o, group, MaskOf(group));
+    // Triggers stay active: Bullet skips narrow-phase tests between two resting objects,
+    // and a trigger must see resting ones. Static solids rest (the world refreshes
+    // their bounds when code moves them).
+    o.forceActivationState(r.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    r.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveColliderObject(PhysicsColliderRecord& r) {
+    if (r.inWorld && r.object) world.removeCollisionObject(r.object.get());
+    r.inWorld = false;
+}
+
+void PhysicsWorld::Impl::RemoveCollider(PhysicsColliderRecord& r) {
+    RemoveColliderObject(r);
+    if (PhysicsBodyRecord* b = r.body) {
+        auto& list = r.isTrigger ? b->triggers : b->solids;
+        list.erase(std::remove(list.begin(), list.end(), &r), list.end());
+        // The body's shape may point at this collider's: rebuild before it goes.
+        if (!r.isTrigger && !destroyingBody) RebuildBody(*b);
+    }
+    r.collider->record = nullptr;
+    std::size_t slot = r.slot;
+    std::swap(colliders[slot], colliders.back());
+    colliders[slot]->slot = slot;
+    colliders.pop_back();
+}
+
+void PhysicsWorld::Impl::RebuildColliderShape(PhysicsColliderRecord& r) {
+    if (r.body && !r.isTrigger) {
+        BuildShape(r);
+        ComputeOffset(r);
+        RebuildBody(*r.body);
+        return;
+    }
+    RemoveColliderObject(r);
+    BuildShape(r);
+    ComputeOffset(r);
+    AddColliderObject(r);
+}
+
+bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
+    Collider& c = *r.collider;
+    ColliderShape s = c.Shape();
+    glm::vec3 scale = c.GetTransform().LossyScale();
+    r.builtShape = s;
+    r.builtCenter = c.center;
+    r.builtScale = scale;
+    r.builtFriction = c.friction;
+    r.shape.reset();
+    r.meshArrays.reset();
+    glm::vec3 absolute = glm::abs(scale);
+    auto fail = [&](const std::string& problem) {
+        Report(c, problem + "; the collider is left out until this is fixed");
+        return false;
+    };
+    if (!Finite(scale) || absolute.x <= 0.0f || absolute.y <= 0.0f || absolute.z <= 0.0f) return fail("its object's world scale has a zero axis");
+    if (!Finite(c.center)) return fail("center must be a finite point");
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            if (!Finite(s.size) || !(s.size.x > 0.0f && s.size.y > 0.0f && s.size.z > 0.0f))
+                return fail("size must be positive on every axis, got (" + std::to_string(s.size.x) + ", " +
+                            std::to_string(s.size.y) + ", " + std::to_string(s.size.z) + ")");
+            glm::vec3 half = 0.5f * s.size * absolute;
+            auto box = std::make_unique<btBoxShape>(ToBullet(half));
+            // Bullet rounds box edges by its margin; keep it well inside thin boxes (bills).
+            float smallest = std::min({half.x, half.y, half.z});
+            box->setMargin(std::min(0.04f, 0.2f * smallest));
+            box->initializePolyhedralFeatures();
+            r.shape = std::move(box);
+            break;
+        }
+        case ColliderShape::Kind::Sphere: {
+            if (!(s.radius > 0.0f) || !std::isfinite(s.radius))
+                return fail("radius must be positive, got " + std::to_string(s.radius));
+            r.shape = std::make_unique<btSphereShape>(s.radius * std::max({absolute.x, absolute.y, absolute.z}));
+            break;
+        }
+        case ColliderShape::Kind::Capsule: {
+            if (!(s.radius > 0.0f) || !std::isfinite(s.radius))
+                return fail("radius must be positive, got " + std::to_string(s.radius));
+            if (!(s.height >= 0.0f) || !std::isfinite(s.height))
+                return fail("height must not be negative, got " + std::to_string(s.height));
+            if (s.axis < 0 || s.axis > 2) return fail("direction must be 0 (X), 1 (Y) or 2 (Z), got " + std::to_string(s.axis));
+            float along = absolute[s.axis];
+            float across = std::max(absolute[(s.axis + 1) % 3], absolute[(s.axis + 2) % 3]);
+            float radius = s.radius * across;
+            float cylinder = std::max(0.0f, s.height * along - 2.0f * radius);
+            if (s.axis == 0) r.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            else if (s.axis == 1) r.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+            else r.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            break;
+        }
+        case ColliderShape::Kind::Mesh: {
+            auto* mesh = dynamic_cast<MeshCollider*>(&c);
+            if (!mesh) return fail("a mesh shape needs a MeshCollider");
+            std::string problem = MeshCollider::Validate(mesh->Vertices(), mesh->Indices());
+            if (!problem.empty()) return fail(problem);
+            r.meshVertices.clear();
+            r.meshVertices.reserve(mesh->Vertices().size() * 3);
+            for (const glm::vec3& v : mesh->Vertices()) {
+                glm::vec3 scaled = v * scale;
+                r.meshVertices.insert(r.meshVertices.end(), {scaled.x, scaled.y, scaled.z});
+            }
+            r.meshIndices.assign(mesh->Indices().begin(), mesh->Indices().end());
+            r.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
+                static_cast<int>(r.meshIndices.size() / 3), r.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
+                static_cast<int>(mesh->Vertices().size()), r.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+            r.shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArrays.get(), true, true);
+            break;
+        }
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord& b) {
+    b.shapeDirty = false;
+    if (b.inWorld) world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(&emptyShape);
+    b.compound.reset();
+    b.shaped.clear();
+
+    Rigidbody& rb = *b.rigidbody;
+    bool kinematic = rb.isKinematic || b.settled;
+    for (PhysicsColliderRecord* c : b.solids) {
+        if (!c->shape) continue;
+        if (c->builtShape.kind == ColliderShape::Kind::Mesh) {
+            if (!kinematic) {
+                Report(*c->collider, "a mesh cannot be part of a dynamic Rigidbody (make the body kinematic); left out");
+                continue;
+            }
+            if (b.solids.size() > 1) {
+                Report(*c->collider, "a mesh must be the only solid collider of its Rigidbody; left out");
+                continue;
+            }
+        }
+        b.shaped.push_back(c);
+    }
+    btCollisionShape* shape = &emptyShape;
+    if (b.shaped.size() == 1 && SamePose(b.shaped[0]->offset, btTransform::getIdentity())) {
+        shape = b.shaped[0]->shape.get();
+    } else if (!b.shaped.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 8, static_cast<int>(b.shaped.size()));
+        for (PhysicsColliderRecord* c : b.shaped) b.compound->addChildShape(c->offset, c->shape.get());
+        shape = b.compound.get();
+    }
+    b.body->setCollisionShape(shape);
+    ConfigureBody(b);
+    int group = b.builtKinematic ? kKinematicSolid : kDynamicSolid;
+    world.addRigidBody(b.body.get(), group, MaskOf(group));
+    b.inWorld = true;
+    // Adding resets gravity to the world's; the body's own setting wins.
+    b.body->setGravity(b.builtGravity && !b.builtKinematic ? gravity : btVector3(0, 0, 0));
+    if (b.settled) {
+        b.body->forceActivationState(ISLAND_SLEEPING);
+    } else if (b.builtKinematic) {
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b.body->forceActivationState(ACTIVE_TAG);
+        b.body->activate(true);
+    }
+    FollowBody(b);
+}
+
+void PhysicsWorld::Impl::ConfigureBody(PhysicsBodyRecord& b) {
+    Rigidbody& rb = *b.rigidbody;
+    btRigidBody& body = *b.body;
+    bool kinematic = rb.isKinematic || b.settled;
+    b.builtKinematic = kinematic;
+    b.builtMass = rb.mass;
+    b.builtGravity = rb.useGravity;
+    b.builtDrag = rb.drag;
+    b.builtAngularDrag = rb.angularDrag;
+    b.builtFreeze = FreezeBits(rb);
+    b.builtSettleOnLanding = rb.settleOnLanding;
+
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    float mass = rb.mass;
+    if (!(mass > 0.0f) || !std::isfinite(mass)) {
+        if (!kinematic) Report(rb, "mass must be positive, got " + std::to_string(mass) + "; using 1");
+        mass = 1.0f;
+    }
+    if (kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        btCollisionShape* shape = body.getCollisionShape();
+        if (shape != &emptyShape) shape->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+    }
+    body.updateInertiaTensor();
+    int bodyFlags = body.getFlags();
+    if (rb.useGravity && !kinematic) bodyFlags &= ~BT_DISABLE_WORLD_GRAVITY;
+    else bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
+    body.setFlags(bodyFlags);
+    body.setDamping(DampingFor(rb.drag, stepSeconds), DampingFor(rb.angularDrag, stepSeconds));
+    float friction = rb.friction;
+    if (friction < 0.0f) friction = b.shaped.empty() ? 0.6f : b.shaped[0]->collider->friction;
+    b.builtFriction = rb.friction >= 0.0f ? rb.friction : friction;
+    body.setFriction(friction);
+    body.setRestitution(0);
+    body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1));
+    body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1));
+    if (kinematic) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    // Thin settling bodies fall fast onto thin ones: sweep them so they stop on top.
+    if (rb.settleOnLanding && !kinematic && !b.shaped.empty()) {
+        btVector3 minimum, maximum;
+        body.getCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
+        btVector3 extent = maximum - minimum;
+        btScalar thinnest = std::min({extent.x(), extent.y(), extent.z()});
+        body.setCcdMotionThreshold(thinnest * btScalar(0.5));
+        body.setCcdSweptSphereRadius(thinnest * btScalar(0.4));
+    } else {
+        body.setCcdMotionThreshold(0);
+        body.setCcdSweptSphereRadius(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::FixedStep(double fixedDeltaTime) {
+    Impl& w = *impl;
+    auto start = Clock::now();
+    btScalar dt = static_cast<btScalar>(fixedDeltaTime);
+    if (dt != w.stepSeconds) {
+        w.stepSeconds = dt;
+        for (auto& b : w.bodies) b->shapeDirty = true;  // drag depends on the step
+    }
+    w.PollChanges();
+    w.ProcessDirty();
+    w.SyncPoses(dt);
+    auto synced = Clock::now();
+    // Variable-step mode with the fixed time: exactly one substep, no interpolation.
+    w.world.stepSimulation(dt, 0);
+    ++w.stepCount;
+    auto simulated = Clock::now();
+    w.AfterStep();
+    auto after = Clock::now();
+    w.FindOverlaps();
+    auto found = Clock::now();
+    w.stats.events = 0;
+    w.Dispatch();
+    auto done = Clock::now();
+    w.stats.syncMilliseconds = Milliseconds(start, synced);
+    w.stats.simulateMilliseconds = Milliseconds(synced, simulated);
+    w.stats.afterMilliseconds = Milliseconds(simulated, after);
+    w.stats.triggerMilliseconds = Milliseconds(after, found);
+    w.stats.dispatchMilliseconds = Milliseconds(found, done);
+    w.stats.bodies = static_cast<int>(w.bodies.size());
+    w.stats.colliders = static_cast<int>(w.colliders.size());
+    w.stats.triggerPairs = static_cast<int>(w.pairs.size());
+}
+
+void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
+    for (auto& owned : colliders) {
+        PhysicsColliderRecord& r = *owned;
+        if (r.body) {
+            // A child collider moved relative to its body.
+            Transform& t = r.collider->GetTransform();
+            Transform& bodyTransform = r.body->rigidbody->GetTransform();
+            if (&t == &bodyTransform) continue;
+            glm::quat inverse = glm::inverse(bodyTransform.Rotation());
+            glm::vec3 position = inverse * (t.Position() - bodyTransform.Position());
+            glm::quat rotation = glm::normalize(inverse * t.Rotation());
+            if (glm::all(glm::lessThan(glm::abs(position - r.lastPosition), glm::vec3(1e-5f))) &&
+                std::abs(glm::dot(rotation, r.lastRotation)) > 1.0f - 1e-6f)
+                continue;
+            ComputeOffset(r);
+            if (r.isTrigger) FollowBody(*r.body);
+            else r.body->shapeDirty = true;
+            continue;
+        }
+        if (!r.inWorld) continue;
+        Transform& t = r.collider->GetTransform();
+        glm::vec3 position = t.Position();
+        glm::quat rotation = t.Rotation();
+        if (position == r.lastPosition && rotation == r.lastRotation) continue;
+        r.lastPosition = position;
+        r.lastRotation = rotation;
+        btTransform pose = btTransform(ToBullet(rotation), ToBullet(position)) * r.offset;
+        r.object->setWorldTransform(pose);
+        r.object->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(r.object.get());
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i]->shapeDirty) RebuildBody(*bodies[i]);
+    drivenBodies.clear();
+    for (auto& owned : bodies) {
+        PullPlacement(*owned);
+        ApplyMoves(*owned, dt);
+    }
+}
+
+bool PhysicsWorld::Impl::PullPlacement(PhysicsBodyRecord& b) {
+    Transform& t = b.rigidbody->GetTransform();
+    glm::vec3 position = t.Position();
+    glm::quat rotation = t.Rotation();
+    if (position == b.lastPosition && rotation == b.lastRotation) return false;
+    // Code placed the object: the body goes there at once.
+    b.lastPosition = position;
+    b.lastRotation = rotation;
+    btTransform pose(ToBullet(rotation), ToBullet(position));
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.writtenPose = pose;
+    if (b.settled) Unsettle(b);
+    if (!b.builtKinematic) b.body->activate(true);
+    if (b.inWorld) world.updateSingleAabb(b.body.get());
+    FollowBody(b);
+    return true;
+}
+
+void PhysicsWorld::Impl::ApplyMoves(PhysicsBodyRecord& b, btScalar dt) {
+    Rigidbody& rb = *b.rigidbody;
+    bool move = rb.hasMovePosition || rb.hasMoveRotation;
+    bool surface = rb.hasSurfaceVelocity;
+    if (!move && !surface) return;
+    if (b.settled) Unsettle(b);
+    btTransform from = b.body->getWorldTransform();
+    btTransform to = from;
+    if (rb.hasMovePosition) to.setOrigin(ToBullet(rb.movePosition));
+    if (rb.hasMoveRotation) to.setRotation(ToBullet(glm::normalize(rb.moveRotation)));
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    if (move) btTransformUtil::calculateVelocity(from, to, dt, linear, angular);
+    rb.hasMovePosition = rb.hasMoveRotation = rb.hasSurfaceVelocity = false;
+    if (b.builtKinematic) {
+        if (surface) {
+            linear += ToBullet(rb.surfaceLinear);
+            angular += ToBullet(rb.surfaceAngular);
+        }
+        // The body sits at the target during the step and moves with this velocity,
+        // which is what carries whatever rests on it.
+        b.body->setWorldTransform(to);
+        b.body->setInterpolationWorldTransform(to);
+        b.driven = true;
+        b.driveLinear = linear;
+        b.driveAngular = angular;
+        drivenBodies.push_back(&b);
+        return;
+    }
+    if (!move) return;
+    b.restoreVelocity = true;
+    b.savedLinear = b.body->getLinearVelocity();
+    b.savedAngular = b.body->getAngularVelocity();
+    b.body->setLinearVelocity(linear);
+    b.body->setAngularVelocity(angular);
+    b.body->activate(true);
+}
+
+void PhysicsWorld::Impl::PreTick(btDynamicsWorld* dynamicsWorld, btScalar) {
+    auto& w = *static_cast<Impl*>(dynamicsWorld->getWorldUserInfo());
+    // After Bullet derived kinematic velocities from the poses: give driven bodies theirs.
+    for (PhysicsBodyRecord* b : w.drivenBodies) {
+        b->body->setLinearVelocity(b->driveLinear);
+        b->body->setAngularVelocity(b->driveAngular);
+    }
+}
+
+void PhysicsWorld::Impl::AfterStep() {
+    GuideRiders();
+    for (auto& owned : bodies) WriteBack(*owned);
+    drivenBodies.clear();
+    SettleLanded();
+    CheckSupports();
+}
+
+void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
+    if (b.restoreVelocity) {
+        b.body->setLinearVelocity(b.savedLinear);
+        b.body->setAngularVelocity(b.savedAngular);
+        b.restoreVelocity = false;
+    }
+    b.driven = false;
+    const btTransform& pose = b.body->getWorldTransform();
+    if (SamePose(pose, b.writtenPose)) return;
+    b.writtenPose = pose;
+    Transform& t = b.rigidbody->GetTransform();
+    t.SetPosition(ToGlm(pose.getOrigin()));
+    t.SetRotation(ToGlm(pose.getRotation()));
+    // Read back: the next step compares with exactly what the Transform holds.
+    b.lastPosition = t.Position();
+    b.lastRotation = t.Rotation();
+    FollowBody(b);
+}
+
+void PhysicsWorld::Impl::FollowBody(PhysicsBodyRecord& b) {
+    for (PhysicsColliderRecord* r : b.triggers) {
+        if (!r->object) continue;
+        btTransform pose = b.body->getWorldTransform() * r->offset;
+        r->object->setWorldTransform(pose);
+        r->object->setInterpolationWorldTransform(pose);
+    }
+}
+
+// A turning kinematic body carries its riders along a circle: friction alone
+// lets them creep outward a little every step, so each keeps the radius it
+// landed at.
+void PhysicsWorld::Impl::GuideRiders() {
+    bool any = false;
+    for (auto& owned : bodies)
+        if (owned->rigidbody->keepRidersOnCircle && owned->builtKinematic) any = true;
+        else owned->riders.clear();
+    if (!any) return;
+    struct Contact {
+        PhysicsBodyRecord* guide;
+        PhysicsBodyRecord* rider;
+    };
+    std::vector<Contact> contacts;
+    int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        auto* t0 = static_cast<PhysicsObjectTag*>(m->getBody0()->getUserPointer());
+        auto* t1 = static_cast<PhysicsObjectTag*>(m->getBody1()->getUserPointer());
+        if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) continue;
+        auto* b0 = static_cast<PhysicsBodyRecord*>(t0);
+        auto* b1 = static_cast<PhysicsBodyRecord*>(t1);
+        if (b0->rigidbody->keepRidersOnCircle && b0->builtKinematic && !b1->builtKinematic) contacts.push_back({b0, b1});
+        if (b1->rigidbody->keepRidersOnCircle && b1->builtKinematic && !b0->builtKinematic) contacts.push_back({b1, b0});
+    }
+    for (auto& owned : bodies) {
+        PhysicsBodyRecord& guide = *owned;
+        if (!guide.rigidbody->keepRidersOnCircle || !guide.builtKinematic) continue;
+        btVector3 omega = guide.body->getAngularVelocity();
+        std::vector<PhysicsBodyRecord::Rider> kept;
+        if (omega.length2() > btScalar(1e-10)) {
+            btVector3 axis = omega.normalized();
+            btVector3 center = guide.body->getWorldTransform().getOrigin();
+            for (const Contact& c : contacts) {
+                if (c.guide != &guide) continue;
+                btRigidBody& rider = *c.rider->body;
+                btTransform pose = rider.getWorldTransform();
+                btVector3 relative = pose.getOrigin() - center;
+                btVector3 along = axis * relative.dot(axis);
+                btVector3 radial = relative - along;
+                btScalar radius = radial.length();
+                if (radius < btScalar(1e-4)) continue;
+                btScalar keep = radius;
+                for (const auto& r : guide.riders)
+                    if (r.body == c.rider->id) keep = r.radius;
+                kept.push_back({c.rider->id, keep});
+                btVector3 direction = radial / radius;
+                pose.setOrigin(center + along + direction * keep);
+                rider.setWorldTransform(pose);
+                rider.setInterpolationWorldTransform(pose);
+                btVector3 v = rider.getLinearVelocity();
+                rider.setLinearVelocity(v - direction * v.dot(direction));
+            }
+        }
+        guide.riders.swap(kept);
+    }
+}
+
+void PhysicsWorld::Impl::SettleLanded() {
+    bool any = false;
+    for (auto& owned : bodies)
+        if (owned->rigidbody->settleOnLanding && !owned->settled && !owned->builtKinematic) any = true;
+    if (!any) return;
+    struct Landing {
+        PhysicsBodyRecord* body;
+        ObjectId support;
+    };
+    std::vector<Landing> landed;
+    auto candidate = [](const PhysicsObjectTag* tag) -> PhysicsBodyRecord* {
+        if (!tag || tag->kind != PhysicsObjectTag::Kind::Body) return nullptr;
+        auto* b = const_cast<PhysicsBodyRecord*>(static_cast<const PhysicsBodyRecord*>(tag));
+        return b->rigidbody->settleOnLanding && !b->settled && !b->builtKinematic ? b : nullptr;
+    };
+    auto supportOf = [](const PhysicsObjectTag* tag, ObjectId& out) {
+        if (!tag) return false;
+        if (tag->kind == PhysicsObjectTag::Kind::StaticSolid) {
+            out = static_cast<const PhysicsColliderRecord*>(tag)->id;
+            return true;
+        }
+        if (tag->kind == PhysicsObjectTag::Kind::Body) {
+            auto* b = static_cast<const PhysicsBodyRecord*>(tag);
+            if (!b->settled) return false;
+            out = b->id;
+            return true;
+        }
+        return false;
+    };
+    // Resting: touching with no more than a slight overlap left, and slow.
+    constexpr btScalar kTouch = btScalar(0.01), kOverlap = btScalar(0.01), kTurnRate = btScalar(1.5);
+    int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        auto* t0 = static_cast<const PhysicsObjectTag*>(m->getBody0()->getUserPointer());
+        auto* t1 = static_cast<const PhysicsObjectTag*>(m->getBody1()->getUserPointer());
+        PhysicsBodyRecord* c0 = candidate(t0);
+        PhysicsBodyRecord* c1 = candidate(t1);
+        if (!c0 && !c1) continue;
+        m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
+        bool touching = false;
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            btScalar d = m->getContactPoint(p).getDistance();
+            if (d < kTouch && d > -kOverlap) touching = true;
+        }
+        if (!touching) continue;
+        auto consider = [&](PhysicsBodyRecord* self, const PhysicsObjectTag* other) {
+            ObjectId support;
+            if (!self || !supportOf(other, support)) return;
+            const btRigidBody& body = *self->body;
+            btScalar speed = self->rigidbody->settleSpeed;
+            if (body.getLinearVelocity().length2() > speed * speed) return;
+            if (body.getAngularVelocity().length2() > kTurnRate * kTurnRate) return;
+            for (const Landing& l : landed)
+                if (l.body == self) return;
+            landed.push_back({self, support});
+        };
+        consider(c0, t1);
+        consider(c1, t0);
+    }
+    for (const Landing& l : landed) Settle(*l.body, l.support);
+}
+
+void PhysicsWorld::Impl::CheckSupports() {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBodyRecord& b = *bodies[i];
+        if (!b.settled) continue;
+        bool held = false;
+        Object* support = Object::Resolve(b.support);
+        if (auto* c = dynamic_cast<Collider*>(support)) {
+            held = c->record && c->record->inWorld && !c->record->isTrigger && !c->record->body &&
+                   !c->GetObject().IsDestroying();
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(support)) {
+            held = rb->record && rb->record->settled && !rb->GetObject().IsDestroying();
+        }
+        if (!held || !b.rigidbody->settleOnLanding) Unsettle(b);
+    }
+}
+
+void PhysicsWorld::Impl::Settle(PhysicsBodyRecord& b, ObjectId support) {
+    b.settled = true;
+    b.support = support;
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    b.rigidbody->velocity = glm::vec3(0.0f);
+    b.rigidbody->angularVelocity = glm::vec3(0.0f);
+    RebuildBody(b);
+}
+
+void PhysicsWorld::Impl::Unsettle(PhysicsBodyRecord& b) {
+    if (!b.settled) return;
+    b.settled = false;
+    b.support = {};
+    RebuildBody(b);
+}
+
+}  // namespace engine

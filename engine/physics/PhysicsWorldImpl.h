@@ -1,0 +1,239 @@
+#pragma once
+// Internal to the physics module; game code never includes this. What the
+// world keeps per body and per collider next to the Bullet objects, and the
+// world's own state. Records are owned by the world; components point at
+// theirs while they take part in the simulation.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+namespace physics {
+
+// Collision groups. Masks are symmetric: static and kinematic solids never
+// pair with each other (nothing to resolve), static triggers never with
+// static solids (a pair needs a body on one side), everything pairs with the
+// query group.
+enum Group : int {
+    kStaticSolid = 1 << 0,
+    kKinematicSolid = 1 << 1,
+    kDynamicSolid = 1 << 2,
+    kStaticTrigger = 1 << 3,
+    kBodyTrigger = 1 << 4,
+    kQuery = 1 << 5,
+};
+constexpr int kAllSolids = kStaticSolid | kKinematicSolid | kDynamicSolid;
+constexpr int kAllTriggers = kStaticTrigger | kBodyTrigger;
+int MaskOf(int group);
+
+inline btVector3 ToBullet(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBullet(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+/// True while a component should take part: enabled, active, not being destroyed.
+bool WantsSimulation(const Component& component);
+/// "BoxCollider on 'Plate'": names a component for messages.
+std::string Describe(const Component& component);
+
+}  // namespace physics
+
+/// What a Bullet collision object stands for (its user pointer).
+struct PhysicsObjectTag {
+    enum class Kind : std::uint8_t { Body, StaticSolid, Trigger };
+    explicit PhysicsObjectTag(Kind k) : kind(k) {}
+    Kind kind;
+};
+
+struct PhysicsColliderRecord : PhysicsObjectTag {
+    PhysicsColliderRecord() : PhysicsObjectTag(Kind::StaticSolid) {}
+    Collider* collider = nullptr;
+    ObjectId id;
+    /// The body it is part of; null when static.
+    PhysicsBodyRecord* body = nullptr;
+    bool isTrigger = false;
+    /// Null while the collider's values are unusable (it is then out of the world).
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    /// Own Bullet object of static solids and of all triggers; null for a body's solids.
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    /// What the shape was built from.
+    ColliderShape builtShape;
+    glm::vec3 builtCenter{0.0f};
+    glm::vec3 builtScale{1.0f};
+    float builtFriction = 0.0f;
+    Transform* parent = nullptr;
+    /// Static: the object's world pose at the last sync. On a child of a body:
+    /// the pose relative to the body's object.
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// Shape frame relative to the body's frame (on a body) or to its own object (static).
+    btTransform offset = btTransform::getIdentity();
+    std::size_t slot = 0;
+};
+
+struct PhysicsBodyRecord : PhysicsObjectTag {
+    PhysicsBodyRecord() : PhysicsObjectTag(Kind::Body) {}
+    Rigidbody* rigidbody = nullptr;
+    ObjectId id;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    /// Attached colliders; `shaped` lists the solids in the body's shape, in child order.
+    std::vector<PhysicsColliderRecord*> solids;
+    std::vector<PhysicsColliderRecord*> triggers;
+    std::vector<PhysicsColliderRecord*> shaped;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    /// The Rigidbody values the Bullet body was set up with.
+    float builtMass = 0.0f;
+    bool builtKinematic = false, builtGravity = false, builtSettleOnLanding = false;
+    float builtDrag = 0.0f, builtAngularDrag = 0.0f, builtFriction = 0.0f;
+    int builtFreeze = 0;
+    /// The object's world pose as last synced (read back from the Transform).
+    glm::vec3 lastPosition{0.0f};
+    glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The Bullet pose last written to the Transform.
+    btTransform writtenPose = btTransform::getIdentity();
+    // This step's kinematic velocity (moves plus surface velocity).
+    bool driven = false;
+    btVector3 driveLinear{0, 0, 0}, driveAngular{0, 0, 0};
+    // A dynamic body driven by a move keeps its own velocity afterwards.
+    bool restoreVelocity = false;
+    btVector3 savedLinear{0, 0, 0}, savedAngular{0, 0, 0};
+    // Settling.
+    bool settled = false;
+    ObjectId support;
+    // Guide of a turning kinematic body: riders and the radius each keeps.
+    struct Rider {
+        ObjectId body;
+        btScalar radius;
+    };
+    std::vector<Rider> riders;
+    std::size_t slot = 0;
+
+    bool Kinematic() const { return builtKinematic; }
+};
+
+enum class TriggerPhase : std::uint8_t { Enter, Stay, Exit };
+
+struct TriggerEvent {
+    TriggerPhase phase;
+    ObjectId a, b;
+    std::uint32_t serial;
+};
+
+struct TriggerPair {
+    ObjectId a, b;
+    std::uint64_t lastStep = 0;
+    std::uint32_t serial = 0;
+    bool entered = false;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btEmptyShape emptyShape;
+    btVector3 gravity{0, btScalar(-9.81), 0};
+
+    std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
+    std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
+    std::vector<ObjectId> dirtyBodies, dirtyColliders;
+    std::vector<PhysicsBodyRecord*> drivenBodies;
+    btScalar stepSeconds = btScalar(0.02);
+    std::uint64_t stepCount = 0;
+    bool destroyingBody = false;
+
+    // Triggers.
+    std::vector<TriggerPair> pairs;
+    std::unordered_map<std::uint64_t, std::uint32_t> pairIndex;
+    std::uint32_t nextSerial = 1;
+    std::vector<TriggerEvent> pendingExits;  // pairs ended outside a round of callbacks
+    std::vector<TriggerEvent> queue;         // the round being delivered
+    std::vector<TriggerEvent> exitScratch, enterScratch;
+    std::vector<ObjectId> receiverScratch;
+    bool dispatching = false;
+
+    // Queries.
+    btSphereShape querySphere{1.0f};
+    btCollisionObject queryObject;
+
+    PhysicsStepStats stats;
+    std::string lastError;
+
+    // --- structure (PhysicsWorld.cpp) ---
+    void Report(const Component& component, const std::string& problem);
+    void PollChanges();
+    void ProcessDirty();
+    void CreateBody(Rigidbody& rigidbody);
+    void DestroyBody(PhysicsBodyRecord& record);
+    void RebuildBody(PhysicsBodyRecord& record);
+    void ConfigureBody(PhysicsBodyRecord& record);
+    bool BodyValuesChanged(const PhysicsBodyRecord& record) const;
+    void MarkCollidersBelow(Rigidbody& rigidbody);
+    PhysicsBodyRecord* FindOwner(Collider& collider);
+    void CreateCollider(Collider& collider, PhysicsBodyRecord* owner);
+    void RemoveCollider(PhysicsColliderRecord& record);
+    void RebuildColliderShape(PhysicsColliderRecord& record);
+    bool BuildShape(PhysicsColliderRecord& record);
+    void ComputeOffset(PhysicsColliderRecord& record);
+    void AddColliderObject(PhysicsColliderRecord& record);
+    void RemoveColliderObject(PhysicsColliderRecord& record);
+    btTransform ObjectPose(const Transform& transform) const;
+
+    // --- the step (PhysicsWorld.cpp) ---
+    void SyncPoses(btScalar dt);
+    bool PullPlacement(PhysicsBodyRecord& record);
+    void ApplyMoves(PhysicsBodyRecord& record, btScalar dt);
+    void AfterStep();
+    void WriteBack(PhysicsBodyRecord& record);
+    void FollowBody(PhysicsBodyRecord& record);
+    void GuideRiders();
+    void SettleLanded();
+    void CheckSupports();
+    void Settle(PhysicsBodyRecord& record, ObjectId support);
+    void Unsettle(PhysicsBodyRecord& record);
+    static void PreTick(btDynamicsWorld* world, btScalar timeStep);
+
+    // --- triggers (PhysicsTriggers.cpp) ---
+    Collider* ColliderAt(const btCollisionObjectWrapper* wrapper) const;
+    Collider* ColliderAt(const btCollisionObject* object, int childIndex) const;
+    void FindOverlaps();
+    void NoteContact(const btCollisionObjectWrapper* wrapper0, const btCollisionObjectWrapper* wrapper1);
+    void NoteOverlap(Collider& a, Collider& b);
+    TriggerPair* FindPair(ObjectId a, ObjectId b);
+    void EndPairsOf(ObjectId collider);
+    void FlushExitsOf(ObjectId collider);
+    void Dispatch();
+    void Deliver(const TriggerEvent& event);
+    void SendTo(Collider& self, Collider& other, TriggerPhase phase);
+    void SendToObject(GameObject& object, Collider& other, TriggerPhase phase);
+    void RebuildPairIndex();
+};
+
+}  // namespace engine
