@@ -2,8 +2,11 @@
 
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/input/InputComponents.h"
 #include "engine/nav/NavComponents.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/ui/UIComponents.h"
 
 namespace engine {
 
@@ -14,6 +17,10 @@ void RegisterEngineComponents() {
     RegisterNavComponents();
     RegisterAnimComponents();
     RegisterAudioComponents();
+    RegisterPhysicsComponents();
+    RegisterUIComponents();
+    RegisterInputComponents();
+    RegisterCameraComponents();
 }
 
 }  // namespace engine

@@ -235,7 +235,7 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glFrontFace(camera.mirrored ? GL_CW : GL_CCW);
     glUseProgram(program);
     glm::mat4 viewProj = camera.projection * camera.view;
     glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -271,8 +271,10 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
         glm::vec3 world = glm::vec3(model[3]);
         glm::vec3 scale = o.GetTransform().LossyScale() * v.size;
         // A soft blob under things that stand or fly above the floor.
-        if (world.y > 0.05f && world.y < 8.0f && v.shape != engine::Shape::Plane)
-            shadows.push_back({world, 0.6f * std::max(std::abs(scale.x), std::abs(scale.z))});
+        float footprint = std::min(std::abs(scale.x), std::abs(scale.z));
+        float extent = std::max(std::abs(scale.x), std::abs(scale.z));
+        if (world.y > 0.05f && world.y < 8.0f && extent < 2.5f && v.shape != engine::Shape::Plane)
+            shadows.push_back({world, 0.6f * footprint + 0.1f});
     }
 
     glEnable(GL_BLEND);

@@ -16,6 +16,8 @@ struct CameraView {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::vec3 position{0.0f};
+    /// The view mirrors Z (a right-handed eye over a left-handed world): front faces wind clockwise.
+    bool mirrored = false;
 };
 
 class Renderer {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <string>
 
+namespace {
+constexpr float kPi = 3.14159265f;
+}
+
 #include "engine/input/InputService.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/UIImage.h"
@@ -61,8 +65,8 @@ void DrawImage(ImDrawList& dl, const engine::UIImage& image, const engine::UIDra
     if (filled && (image.fillMethod == Fill::Radial360 || image.fillMethod == Fill::Radial180 ||
                    image.fillMethod == Fill::Radial90)) {
         // A pie from the top, clockwise, as rings and timers read.
-        float start = -IM_PI * 0.5f;
-        float sweep = 2.0f * IM_PI * amount * (image.fillClockwise ? 1.0f : -1.0f);
+        float start = -kPi * 0.5f;
+        float sweep = 2.0f * kPi * amount * (image.fillClockwise ? 1.0f : -1.0f);
         if (shape == "ring") {
             dl.PathArcTo(centre, radius * 0.82f, start, start + sweep, 40);
             dl.PathStroke(col, 0, radius * 0.3f);
@@ -84,7 +88,7 @@ void DrawImage(ImDrawList& dl, const engine::UIImage& image, const engine::UIDra
         } else if (shape == "star") {
             ImVec2 pts[10];
             for (int i = 0; i < 10; ++i) {
-                float ang = -IM_PI * 0.5f + static_cast<float>(i) * IM_PI / 5.0f;
+                float ang = -kPi * 0.5f + static_cast<float>(i) * kPi / 5.0f;
                 float rr = i % 2 ? radius * 0.45f : radius;
                 pts[i] = ImVec2(centre.x + std::cos(ang) * rr, centre.y + std::sin(ang) * rr);
             }

@@ -10,8 +10,18 @@
 #include <memory>
 #include <vector>
 
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
 #include "app/window/Renderer.h"
+#include "app/window/UIRenderer.h"
+#include "engine/audio/AudioService.h"
+#include "engine/camera/Camera.h"
+#include "engine/haptics/HapticsService.h"
+#include "engine/input/InputService.h"
 #include "engine/scene/Runtime.h"
+#include "engine/ui/UISystem.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -20,8 +30,15 @@ namespace app {
 
 namespace {
 
-CameraView FindCamera(const engine::Scene& scene, int width, int height) {
+CameraView FindCamera(engine::Scene& scene, int width, int height) {
     CameraView view;
+    if (engine::Camera* main = engine::Camera::Main(scene)) {
+        view.view = main->ViewMatrix();
+        view.projection = main->ProjectionMatrix();
+        view.position = main->GetTransform().Position();
+        view.mirrored = true;
+        return view;
+    }
     const engine::GameObject* cam = scene.FindWithTag("MainCamera");
     glm::vec3 pos(0, 14, -12), forward = glm::normalize(glm::vec3(0, -1, 1)), up(0, 1, 0);
     if (cam) {
@@ -84,8 +101,20 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
     }
     SDL_GL_SetSwapInterval(0);
     WindowResult result = WindowResult::Finished;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImFontConfig fontConfig;
+    fontConfig.SizePixels = 48.0f;
+    ImFont* font = ImGui::GetIO().Fonts->AddFontDefault(&fontConfig);
+    ImGui_ImplSDL2_InitForOpenGL(window, context);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    runtime.Service<engine::AudioService>().OpenDevice();
+    runtime.Service<engine::HapticsService>().OpenGamepadRumble();
+    engine::InputService& input = runtime.Service<engine::InputService>();
     {
         auto renderer = std::make_unique<Renderer>();
+        UIRenderer ui(font);
         if (!renderer->Ok()) result = WindowResult::Failed;
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -94,8 +123,44 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
         bool fullscreen = options.fullscreen;
         while (running) {
             SDL_Event e;
+            int drawW = width, drawH = height, winW = width, winH = height;
+            SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+            SDL_GetWindowSize(window, &winW, &winH);
+            // Events come in window points; the game works in drawable pixels, origin bottom-left.
+            auto toPixels = [&](int x, int y) {
+                float sx = winW > 0 ? static_cast<float>(drawW) / static_cast<float>(winW) : 1.0f;
+                float sy = winH > 0 ? static_cast<float>(drawH) / static_cast<float>(winH) : 1.0f;
+                return glm::vec2(static_cast<float>(x) * sx, static_cast<float>(drawH) - static_cast<float>(y) * sy);
+            };
+            auto key = [&](SDL_Keycode k, bool down) {
+                switch (k) {
+                    case SDLK_w: input.SetKey(engine::StickKey::W, down); break;
+                    case SDLK_a: input.SetKey(engine::StickKey::A, down); break;
+                    case SDLK_s: input.SetKey(engine::StickKey::S, down); break;
+                    case SDLK_d: input.SetKey(engine::StickKey::D, down); break;
+                    case SDLK_UP: input.SetKey(engine::StickKey::Up, down); break;
+                    case SDLK_LEFT: input.SetKey(engine::StickKey::Left, down); break;
+                    case SDLK_DOWN: input.SetKey(engine::StickKey::Down, down); break;
+                    case SDLK_RIGHT: input.SetKey(engine::StickKey::Right, down); break;
+                    default: break;
+                }
+            };
             while (SDL_PollEvent(&e)) {
+                ImGui_ImplSDL2_ProcessEvent(&e);
                 if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                    input.PointerDown(toPixels(e.button.x, e.button.y));
+                if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
+                    input.PointerMove(toPixels(e.motion.x, e.motion.y));
+                if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT)
+                    input.PointerUp(toPixels(e.button.x, e.button.y));
+                if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP) {
+                    glm::vec2 p(e.tfinger.x * static_cast<float>(drawW), (1.0f - e.tfinger.y) * static_cast<float>(drawH));
+                    if (e.type == SDL_FINGERDOWN) input.PointerDown(p);
+                    else if (e.type == SDL_FINGERMOTION) input.PointerMove(p);
+                    else input.PointerUp(p);
+                }
+                if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -114,10 +179,18 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             if (!options.screenshot.empty()) dt = 1.0 / 120.0;
             dt = std::clamp(dt, 0.0, 0.1);
             if (perFrame && !perFrame()) break;
-            runtime.Simulate(dt);
             SDL_GL_GetDrawableSize(window, &width, &height);
-            if (engine::Scene* scene = runtime.CurrentScene())
+            runtime.Service<engine::ScreenService>().size = glm::vec2(width, height);
+            runtime.Simulate(dt);
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplSDL2_NewFrame();
+            ImGui::NewFrame();
+            if (engine::Scene* scene = runtime.CurrentScene()) {
                 renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time());
+                ui.Draw(runtime, *scene, static_cast<float>(height));
+            }
+            ImGui::Render();
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             ++frame;
             if (!options.screenshot.empty() && frame >= std::max(options.frames, 1)) {
                 glFinish();
@@ -134,6 +207,9 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             if (options.screenshot.empty() && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
