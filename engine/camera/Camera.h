@@ -42,6 +42,7 @@ public:
     /// What the front-end clears to, RGBA 0..1.
     glm::vec4 backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
 
+    /// Enabled cameras can be the main camera.
     void OnEnable() override;
     void OnDisable() override;
 

@@ -44,6 +44,7 @@ public:
     /// Added to the look-at target's position, world units.
     glm::vec3 lookAtOffset{0.0f};
 
+    /// An enabled rig steps every frame after the late updates; enabling snaps it.
     void OnEnable() override;
     void OnDisable() override;
 

@@ -28,6 +28,7 @@ public:
     /// Reads `service` instead (it must outlive this system, or be unset with nullptr).
     void SetSource(InputService* service) { chosen = service; }
 
+    /// Stage 3: the service's frame, then clicks to the UI, then the stick to the joysticks.
     void Input(double deltaTime) override;
 
     // --- used by Joystick ---------------------------------------------------------

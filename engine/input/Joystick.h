@@ -31,6 +31,7 @@ public:
     /// Deflections shorter than this are reported as (0, 0) (still held).
     float deadZone = 0.0f;
 
+    /// Enabled joysticks are fed in the input stage; disabling a held one lets go.
     void OnEnable() override;
     void OnDisable() override;
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -51,6 +52,8 @@ public:
     template <class M, class Owner>
     ComponentTypeBuilder& Field(std::string name, M Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
+        // "type" names the component itself in scene files.
+        if (name == "type") throw std::logic_error(type->name + ": a field cannot be called \"type\"");
         type->fields.push_back({std::move(name), FieldTraits<M>::Name(),
                                 [member](Component& c, const Json& j, FieldContext& ctx) {
                                     FieldTraits<M>::Parse(j, static_cast<T&>(c).*member, ctx);

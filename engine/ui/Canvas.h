@@ -37,7 +37,9 @@ public:
     /// Higher draws later (on top); equal orders draw in the order the canvases were enabled.
     int sortingOrder = 0;
 
+    /// Places a root canvas for the current screen.
     void Awake() override;
+    /// Enabled canvases are drawn and hit-tested; disabled ones are not.
     void OnEnable() override;
     void OnDisable() override;
 

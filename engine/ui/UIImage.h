@@ -34,6 +34,7 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
 
+    /// Clamps a fill amount given by content.
     void Awake() override;
 
     /// The sprite drawn: the override when set, else `sprite`.

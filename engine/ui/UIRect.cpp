@@ -98,6 +98,7 @@ void UIRect::SetAnchoredPositionOf(GameObject& object, const glm::vec2& position
 }
 
 void UIRect::SetAnchoredPositionOf(GameObject& object, const glm::vec2& position, const glm::vec2& screenPixels) {
+    if (OwnRootCanvas(object)) return;  // the UI system places root canvases
     Transform& t = object.GetTransform();
     glm::vec2 local = AnchorReference(object, screenPixels) + position;
     t.SetLocalPosition(glm::vec3(local, t.LocalPosition().z));

@@ -14,7 +14,9 @@
 // keeps its anchored position, so corner-anchored widgets stay in corners.
 //
 // An object under a canvas without a UIRect behaves as one with the defaults
-// (centre anchors and pivot, 100 × 100).
+// (centre anchors and pivot, 100 × 100). A root canvas's own UIRect is ignored:
+// its rect is the canvas. Changing anchors, pivot or size at run time keeps
+// the local position (call SetAnchoredPosition to re-anchor).
 
 #include <glm/vec2.hpp>
 
@@ -55,6 +57,7 @@ public:
     /// Content field "anchoredPosition"; read AnchoredPosition() at run time.
     InitialAnchoredPosition initialAnchoredPosition;
 
+    /// Applies the designer's anchored position, if the content gave one.
     void Awake() override;
 
     /// Size in canvas units.

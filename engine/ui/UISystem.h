@@ -44,6 +44,7 @@ struct UIDrawItem {
 
 class UISystem : public SceneSystem {
 public:
+    /// Created on first use (Scene::System<UISystem>()); starts at the run's screen size.
     explicit UISystem(Scene& scene);
 
     /// Screen size in pixels (width, height), origin bottom-left.
