@@ -1,9 +1,14 @@
 #include "game/GameComponents.h"
 
 #include "engine/EngineComponents.h"
+#include "game/core/CoreRegistration.h"
 #include "game/core/FeedbackRegistration.h"
 #include "game/core/LevelFlowRegistration.h"
 #include "game/dining/BeltRegistration.h"
+#include "game/dining/DiningRegistration.h"
+#include "game/kitchen/KitchenRegistration.h"
+#include "game/player/PlayerRegistration.h"
+#include "game/progression/ProgressionRegistration.h"
 #include "game/util/UtilRegistration.h"
 
 namespace game {
@@ -13,10 +18,15 @@ void RegisterGameComponents() {
     if (done) return;
     done = true;
     engine::RegisterEngineComponents();
+    RegisterCoreComponents();
     RegisterLevelFlowComponents();
-    RegisterBeltComponents();
     RegisterFeedbackComponents();
     RegisterUtilComponents();
+    RegisterPlayerComponents();
+    RegisterKitchenComponents();
+    RegisterBeltComponents();
+    RegisterDiningComponents();
+    RegisterProgressionComponents();
 }
 
 }  // namespace game
