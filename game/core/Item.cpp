@@ -1,0 +1,3 @@
+#include "game/core/Item.h"
+
+// Item is plain data: the template sets it, the carry stack and stations read it.

@@ -1,0 +1,431 @@
+#include "game/core/SaveManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/camera/CameraOffset.h"
+#include "engine/scene/Transform.h"
+#include "engine/ui/UIText.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameServices.h"
+#include "game/core/Items.h"
+#include "game/core/MultiHaptic.h"
+#include "game/core/OptionManager.h"
+#include "game/core/ThingsLink.h"
+#include "game/player/FoodBox.h"
+#include "game/player/PickManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kLevel = "Level";
+constexpr std::string_view kMoney = "Money";
+constexpr std::string_view kHelperNum = "helpernum";
+constexpr std::string_view kHelperSpeed = "helperspeed";
+constexpr std::string_view kHelperCarry = "helpercarry";
+constexpr std::string_view kLevelMark = "关";
+constexpr int kChefCount = 10;
+constexpr float kNoNextStep = -999.0f;
+
+// Per-level keys written on a level's first run; the chef ones once per chef index.
+constexpr std::array<std::string_view, 5> kLevelStats{"玩家堆叠", "玩家速度", "传送带速度", "雇用厨师", "雇用切菜工"};
+constexpr std::array<std::string_view, 3> kChefStats{"厨师堆叠高度", "厨师做菜速度", "厨师产出数量"};
+
+constexpr std::int64_t kMoneyMax = std::numeric_limits<std::int64_t>::max();
+
+// Whole decimal number as a save editor may leave it: blanks around, optional sign.
+bool ParseMoney(std::string_view text, std::int64_t& out) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+// Income past the 64-bit range keeps the wallet at its largest value.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? kMoneyMax : std::numeric_limits<std::int64_t>::min();
+}
+
+int ClampToInt(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Normalised linear interpolation along the shorter way, as the camera easing wants.
+glm::quat Nlerp(glm::quat from, glm::quat to, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (glm::dot(from, to) < 0.0f) to = -to;
+    glm::quat mixed(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+                    from.z + (to.z - from.z) * t);
+    return glm::normalize(mixed);
+}
+
+void Report(const std::string& message) { std::fprintf(stderr, "sushiya: %s\n", message.c_str()); }
+
+}  // namespace
+
+// --- hooks ---------------------------------------------------------------------
+
+void SaveManager::Awake() {
+    instance = this;
+    thingsLink = GetObject().GetComponentInChildren<ThingsLink>();
+    FindGameManager();
+    GetAllStuff();
+    SaveThings();
+}
+
+void SaveManager::Start() {
+    FindOptionManager();
+    UpdateMoneyText();
+    if (MoneyOnBack()) {
+        const std::int64_t m = MyMoney();
+        const std::int64_t v = BillValue();
+        // A bill worth nothing (or less) cannot stand for any money: no bills.
+        std::int64_t count = 0;
+        if (v > 0) count = m / v + (m % v >= 5 ? 1 : 0);
+        UpdateMyBackMoney(ClampToInt(count));
+    }
+}
+
+void SaveManager::Update() {
+    const float dt = DeltaTime(*this);
+    if (showefx) {
+        tt += dt;
+        if (tt >= st) {
+            tt = 0.0f;
+            showefx = false;
+        }
+    }
+    const float t = std::clamp(dt * 5.0f, 0.0f, 1.0f);
+    glm::vec3 offset;
+    if (CameraRigOffset(offset)) {
+        offset.x += (0.0f - offset.x) * t;
+        offset.y += (0.0f - offset.y) * t;
+        offset.z += (taroffsetz - offset.z) * t;
+        SetCameraRigOffset(offset);
+    }
+    if (engine::GameObject* follow = camFollow.Get()) {
+        engine::Transform& tr = follow->GetTransform();
+        tr.SetLocalRotation(Nlerp(tr.LocalRotation(), rotnow, dt * 5.0f));
+    }
+}
+
+// --- progress store -------------------------------------------------------------
+
+void SaveManager::GetAllStuff() {
+    FindMoneyText();
+    ThingsLink* link = thingsLink.Get();
+    if (!link) {
+        Report("SaveManager on '" + GetObject().Name() + "': no ThingsLink on its children; camera, carry stack, " +
+               "money effect and panels stay unset");
+        return;
+    }
+    offsets = link->offsets;
+    camFollow = link->camFollow;
+    pickManager = link->pickManager;
+    efxx = link->efxx;
+    玩家升级面板 = link->玩家升级面板;
+    厨师升级面板 = link->厨师升级面板;
+    雇用面板 = link->雇用面板;
+}
+
+void SaveManager::SaveThings() {
+    engine::PreferenceStore& prefs = Prefs(*this);
+    const std::string prefix = std::to_string(prefs.GetInt(kLevel)) + std::string(kLevelMark);
+
+    if (!prefs.HasKey("cashtip")) prefs.SetInt("cashtip", 0);
+
+    if (!prefs.HasKey(kMoney)) {
+        prefs.SetString(kMoney, "200");
+        prefs.SetInt(kHelperNum, 0);
+        prefs.SetInt(kHelperSpeed, 1);
+        prefs.SetInt(kHelperCarry, 1);
+        glm::vec3 rig{0.0f};
+        if (!CameraRigOffset(rig))
+            Report("SaveManager on '" + GetObject().Name() + "': no camera rig offset (ThingsLink.offsets); " +
+                   "\"offsetz\" starts at 0");
+        prefs.SetFloat("offsetz", rig.z);
+        prefs.SetFloat("camrot", -15.0f);
+    }
+
+    // Only the first key is tested: when it is missing the whole level's steps start over.
+    if (!prefs.HasKey(prefix + std::string(kLevelStats[0]))) {
+        for (std::string_view stat : kLevelStats) prefs.SetInt(prefix + std::string(stat), 0);
+        for (int i = 0; i < kChefCount; ++i)
+            for (std::string_view stat : kChefStats) prefs.SetInt(prefix + std::to_string(i) + std::string(stat), 0);
+    }
+
+    taroffsetz = prefs.GetFloat("offsetz");
+    camrot = prefs.GetFloat("camrot");
+    rotnow = engine::Transform::FromEuler({0.0f, camrot, 0.0f});
+}
+
+std::vector<float>* SaveManager::根据str获取集合(std::string_view s) {
+    if (s == "玩家堆叠") return &玩家堆叠;
+    if (s == "玩家速度") return &玩家速度;
+    if (s == "传送带速度") return &传送带速度;
+    if (s == "厨师堆叠高度") return &厨师堆叠高度;
+    if (s == "厨师做菜速度") return &厨师做菜速度;
+    if (s == "厨师产出数量") return &厨师产出数量;
+    // The hires have no value list: their cost list bounds them too.
+    if (s == "雇用厨师") return &雇用厨师cost;
+    if (s == "雇用切菜工") return &雇用切菜工cost;
+    return nullptr;
+}
+
+std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
+    if (s == "玩家堆叠") return &玩家堆叠cost;
+    if (s == "玩家速度") return &玩家速度cost;
+    if (s == "传送带速度") return &传送带速度cost;
+    if (s == "厨师堆叠高度") return &厨师堆叠高度cost;
+    if (s == "厨师做菜速度") return &厨师做菜速度cost;
+    if (s == "厨师产出数量") return &厨师产出数量cost;
+    if (s == "雇用厨师") return &雇用厨师cost;
+    if (s == "雇用切菜工") return &雇用切菜工cost;
+    return nullptr;
+}
+
+std::string SaveManager::StepKey(std::string_view strvalue, int index) const {
+    std::string key = std::to_string(Prefs(*this).GetInt(kLevel));
+    key += kLevelMark;
+    if (index != -1) key += std::to_string(index);
+    key += strvalue;
+    return key;
+}
+
+float SaveManager::GetValue(std::string_view strvalue, int index) {
+    const std::vector<float>* list = 根据str获取集合(strvalue);
+    if (!list) {
+        ReportOnce("SaveManager.GetValue: '" + std::string(strvalue) + "' is not an upgrade name; reading 0");
+        return 0.0f;
+    }
+    const std::string key = StepKey(strvalue, index);
+    if (list->empty()) {
+        ReportOnce("SaveManager.GetValue: the value list of '" + std::string(strvalue) + "' is empty; reading 0");
+        return 0.0f;
+    }
+    const std::int64_t step = Prefs(*this).GetInt(key);
+    const auto last = static_cast<std::int64_t>(list->size()) - 1;
+    if (step < 0 || step > last)
+        ReportOnce("SaveManager.GetValue: step " + std::to_string(step) + " of \"" + key + "\" is outside its " +
+                   std::to_string(list->size()) + " values; reading the nearest one");
+    return (*list)[static_cast<std::size_t>(std::clamp<std::int64_t>(step, 0, last))];
+}
+
+float SaveManager::GetCost(std::string_view strvalue, int index) {
+    const std::vector<float>* list = 根据str获取集合cost(strvalue);
+    if (!list) return kNoNextStep;
+    // A negative step (an edited save) prices the first step.
+    const std::int64_t next = std::max<std::int64_t>(Prefs(*this).GetInt(StepKey(strvalue, index)), 0) + 1;
+    if (next >= static_cast<std::int64_t>(list->size())) return kNoNextStep;
+    return (*list)[static_cast<std::size_t>(next)];
+}
+
+std::string SaveManager::GetLevel(std::string_view strvalue, int index) {
+    const std::vector<float>* list = 根据str获取集合(strvalue);
+    if (!list) return "0/0";
+    const std::int32_t step = Prefs(*this).GetInt(StepKey(strvalue, index));
+    return std::to_string(step) + "/" + std::to_string(static_cast<std::int64_t>(list->size()) - 1);
+}
+
+void SaveManager::SetValue(std::string_view strvalue, int index) {
+    // Before the top-step test: the effect plays even when nothing is raised.
+    if (index == -1 && strvalue.find("玩家") != std::string_view::npos) ShowPlayerUpgradeEffect();
+    const std::vector<float>* list = 根据str获取集合(strvalue);
+    if (!list) return;
+    engine::PreferenceStore& prefs = Prefs(*this);
+    const std::string key = StepKey(strvalue, index);
+    const std::int64_t next = static_cast<std::int64_t>(prefs.GetInt(key)) + 1;
+    if (next >= static_cast<std::int64_t>(list->size())) return;
+    prefs.SetInt(key, static_cast<std::int32_t>(next));
+}
+
+void SaveManager::RaiseCounter(std::string_view key) {
+    engine::PreferenceStore& prefs = Prefs(*this);
+    const std::int32_t now = prefs.GetInt(key);
+    // No upper bound in the game; only the 32-bit store keeps it from wrapping.
+    if (now < std::numeric_limits<std::int32_t>::max()) prefs.SetInt(key, now + 1);
+}
+
+void SaveManager::SetHelperNum() {
+    Haptic(2);
+    RaiseCounter(kHelperNum);
+}
+
+void SaveManager::SetHelperSpeed() {
+    Haptic(2);
+    RaiseCounter(kHelperSpeed);
+}
+
+void SaveManager::SetHelperCarry() {
+    Haptic(2);
+    RaiseCounter(kHelperCarry);
+}
+
+void SaveManager::BuyHelperStep(std::int64_t base, std::string_view counterKey, void (SaveManager::*raise)()) {
+    const std::int64_t steps = static_cast<std::int64_t>(Prefs(*this).GetInt(counterKey)) + 1;
+    std::int64_t price = 0;
+    if (__builtin_mul_overflow(base, steps, &price)) price = (base > 0) == (steps > 0) ? kMoneyMax : -kMoneyMax;
+    price = std::max(price, -kMoneyMax);  // so that -price exists
+    if (MyMoney() < price) return;
+    UpdateMoney(-price);
+    (this->*raise)();
+}
+
+void SaveManager::HR_点击雇佣() { BuyHelperStep(cashbase1, kHelperNum, &SaveManager::SetHelperNum); }
+void SaveManager::HR_点击升级速度() { BuyHelperStep(cashbase2, kHelperSpeed, &SaveManager::SetHelperSpeed); }
+void SaveManager::HR_点击升级搬运() { BuyHelperStep(cashbase3, kHelperCarry, &SaveManager::SetHelperCarry); }
+
+void SaveManager::监测冰箱(std::string_view tagg) {
+    // Boxes are only ever shown here, never hidden again.
+    for (const engine::Ref<FoodBox>& ref : foodBoxes)
+        if (FoodBox* box = ref.Get(); box && NameOf(box->type) == tagg) box->GetObject().SetActive(true);
+}
+
+// --- wallet -------------------------------------------------------------------
+
+std::int64_t SaveManager::MyMoney() const {
+    const std::string text = Prefs(*this).GetString(kMoney);
+    std::int64_t value = 0;
+    if (ParseMoney(text, value)) return value;
+    ReportOnce("the saved wallet \"Money\" = \"" + text + "\" is not a whole 64-bit number; reading it as 0");
+    return 0;
+}
+
+bool SaveManager::HaveMoney() const { return Prefs(*this).GetString(kMoney) != "0"; }
+
+void SaveManager::UpdateMoney(std::int64_t num) {
+    const std::int64_t money = MyMoney();
+    if (num < 0) {
+        std::int64_t after = 0;
+        if (__builtin_add_overflow(num, money, &after) || after < 0) return;
+        if (MoneyOnBack()) {
+            const float a = std::fabs(static_cast<float>(num));
+            const float v = static_cast<float>(BillValue());
+            // The fixed 5 is the game's threshold, not half a bill. A bill worth
+            // nothing stands for no money, so none leaves the back.
+            if (v > 0.0f) {
+                const float bills = std::trunc(a / v);
+                const std::int64_t whole =
+                    bills >= 2147483647.0f ? std::numeric_limits<int>::max() : static_cast<std::int64_t>(bills);
+                SpendBillsFromBack(ClampToInt(whole + (std::fmod(a, v) >= 5.0f ? 1 : 0)));
+            }
+        }
+    } else if (num != 0 && !showefx) {
+        showefx = true;
+        if (engine::GameObject* effect = efxx.Get()) {
+            effect->SetActive(false);
+            effect->SetActive(true);
+        }
+        PlayMoneySound();
+    }
+    Prefs(*this).SetString(kMoney, std::to_string(SaturatingAdd(money, num)));
+    UpdateMoneyText();
+}
+
+void SaveManager::UpdateMoneyText() { SetMoneyText(NumDispose(MyMoney(), 1)); }
+
+void SaveManager::UpdateMyBackMoney(int count) {
+    for (int i = 0; i < count; ++i) SpawnBillOnBack();
+}
+
+std::string SaveManager::NumDispose(std::int64_t num, int digit) {
+    // Single precision throughout, as the display has always rounded.
+    float a = static_cast<float>(num);
+    std::size_t unit = 0;
+    if (num >= 1000) {
+        while (a >= 1000.0f && unit + 1 < symbol.size()) {
+            a = a / 1000.0f;
+            ++unit;
+        }
+    }
+    float p = 1.0f;
+    for (int i = 0, n = std::clamp(digit, 0, 9); i < n; ++i) p = p * 10.0f;
+    const float scaled = a * p;
+    const float shifted = scaled + 0.5f;
+    const float r = std::floor(shifted) / p;
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, r, std::chars_format::fixed);
+    (void)error;  // 64 characters hold every float in fixed notation
+    std::string out(text, end);
+    out += symbol[unit];
+    return out;
+}
+
+void SaveManager::ReportOnce(const std::string& message) const {
+    if (reported.insert(message).second) Report(message);
+}
+
+// --- calls into other subsystems --------------------------------------------
+
+void SaveManager::FindGameManager() {
+    gameManager = GetObject().GetComponent<GameManager>();
+    if (!gameManager)
+        Report("SaveManager on '" + GetObject().Name() + "': no GameManager on the same object; money is not " +
+               "carried on the back and upgrades play no effect");
+}
+
+void SaveManager::FindOptionManager() { optionManager = OptionManager::instance; }
+
+void SaveManager::FindMoneyText() {
+    engine::GameObject* tagged = GetScene().FindWithTag("MoneyText");
+    moneyText = tagged ? tagged->GetComponent<engine::UIText>() : nullptr;
+    if (!moneyText)
+        Report("SaveManager on '" + GetObject().Name() + "': no UI text tagged \"MoneyText\"; the wallet is not shown");
+}
+
+bool SaveManager::MoneyOnBack() const {
+    const GameManager* game = gameManager.Get();
+    return game && game->钱背着;
+}
+
+std::int32_t SaveManager::BillValue() const {
+    const GameManager* game = gameManager.Get();
+    return game ? game->一个钱的价值 : 0;
+}
+
+void SaveManager::ShowPlayerUpgradeEffect() {
+    if (GameManager* game = gameManager.Get()) game->显示玩家升级特效();
+}
+
+void SaveManager::PlayMoneySound() {
+    if (OptionManager* options = optionManager.Get()) options->OnSuccess();
+}
+
+void SaveManager::Haptic(int strength) { MultiHaptic::HapTic(*this, strength); }
+
+void SaveManager::SpawnBillOnBack() {
+    if (PickManager* pick = pickManager.Get()) pick->SpawnToBack();
+}
+
+void SaveManager::SpendBillsFromBack(int count) {
+    if (PickManager* pick = pickManager.Get()) pick->SpendOneMoney(count);
+}
+
+void SaveManager::SetMoneyText(const std::string& text) {
+    if (engine::UIText* label = moneyText.Get()) label->text = text;
+}
+
+bool SaveManager::CameraRigOffset(glm::vec3& out) const {
+    const engine::CameraOffset* rig = offsets.Get();
+    if (!rig) return false;
+    out = rig->offset;
+    return true;
+}
+
+void SaveManager::SetCameraRigOffset(const glm::vec3& offset) {
+    if (engine::CameraOffset* rig = offsets.Get()) rig->offset = offset;
+}
+
+}  // namespace game
