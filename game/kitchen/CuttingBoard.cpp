@@ -1,0 +1,1 @@
+#include "game/kitchen/CuttingBoard.h"
