@@ -11,6 +11,7 @@
 #ifdef SUSHIYA_WINDOW
 #include "app/window/Window.h"
 #endif
+#include "app/StateDump.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "game/GameComponents.h"
@@ -104,6 +105,10 @@ int RunSession(const Options& options, const char* argv0) {
         std::uint64_t frameLimit = options.seconds ? static_cast<std::uint64_t>(*options.seconds * 120.0 + 0.5)
                                                    : UINT64_MAX;
         for (std::uint64_t frame = 0; frame < frameLimit && !stopRequested; ++frame) runtime.Frame(dt);
+        if (!options.stateJson.empty() && !WriteVisibleState(runtime, options.stateJson)) {
+            prefs->Close();
+            return 1;
+        }
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "sushiya: %s\n", e.what());
         prefs->Close();

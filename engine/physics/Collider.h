@@ -63,11 +63,15 @@ public:
     /// The body this collider is part of, or null when it is static. Transient:
     /// re-read it rather than keeping it across frames.
     Rigidbody* AttachedRigidbody() const;
-    /// True while the collider takes part in the simulation (on, active, built).
-    bool IsInWorld() const { return record != nullptr; }
+    /// True while the collider takes part in the simulation: on, active, with usable
+    /// values, and taken up by the world (at the next step or query after a change).
+    bool IsInWorld() const;
 
+    /// Joins the world (taken up at the next step or query).
     void OnEnable() override;
+    /// Leaves the world; overlapping triggers get their exit.
     void OnDisable() override;
+    /// Leaves for good; pending exits go out while the collider still exists.
     void OnDestroy() override;
 
 private:

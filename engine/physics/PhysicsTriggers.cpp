@@ -2,6 +2,8 @@
 // broad phase's pairs and exact contact tests, kept per collider pair, and
 // delivered as enter / stay / exit callbacks once all are known.
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include <algorithm>
 
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -35,6 +37,37 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+// The convex pieces of an object; false when it has a shape GJK cannot take (a mesh).
+bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>& out) {
+    const auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
+    if (!tag) return false;
+    auto add = [&](const PhysicsColliderRecord& r, const btTransform& pose) {
+        if (!r.shape || !r.shape->isConvex()) return false;
+        out.push_back({r.collider, r.isTrigger, static_cast<const btConvexShape*>(r.shape.get()), pose});
+        return true;
+    };
+    if (tag->kind != PhysicsObjectTag::Kind::Body)
+        return add(*static_cast<const PhysicsColliderRecord*>(tag), object->getWorldTransform());
+    const auto* body = static_cast<const PhysicsBodyRecord*>(tag);
+    for (std::size_t i = 0; i < body->shaped.size(); ++i) {
+        btTransform offset = body->compound ? body->compound->getChildTransform(static_cast<int>(i))
+                                            : btTransform::getIdentity();
+        if (!add(*body->shaped[i], object->getWorldTransform() * offset)) return false;
+    }
+    return true;
+}
+
+// Exact overlap of two convex pieces: GJK on the shapes' cores, then their margins.
+// Returns 1 overlapping, 0 apart, -1 when GJK gives up.
+int Overlap(const TriggerPiece& a, const TriggerPiece& b) {
+    btGjkEpaSolver2::sResults result;
+    btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
+    if (guess.length2() < btScalar(1e-12)) guess.setValue(1, 0, 0);
+    if (btGjkEpaSolver2::Distance(a.shape, a.pose, b.shape, b.pose, guess, result))
+        return result.distance < a.shape->getMargin() + b.shape->getMargin() ? 1 : 0;
+    return result.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
+}
 
 }  // namespace
 
@@ -119,7 +152,18 @@ void PhysicsWorld::Impl::FindOverlaps() {
         auto* t1 = static_cast<const PhysicsObjectTag*>(o1->getUserPointer());
         PhysicsBodyRecord* owner0 = OwnerOf(t0);
         if (owner0 && owner0 == OwnerOf(t1)) continue;  // parts of one body never meet
-        world.contactPairTest(o0, o1, callback);
+        // Convex pieces: a plain GJK test per pair of pieces. Meshes: Bullet's contact test.
+        pieces0.clear();
+        pieces1.clear();
+        bool exact = TriggerPiecesOf(o0, pieces0) && TriggerPiecesOf(o1, pieces1);
+        for (std::size_t a = 0; exact && a < pieces0.size(); ++a)
+            for (std::size_t b = 0; exact && b < pieces1.size(); ++b) {
+                if (!pieces0[a].trigger && !pieces1[b].trigger) continue;
+                int overlap = Overlap(pieces0[a], pieces1[b]);
+                if (overlap < 0) exact = false;
+                else if (overlap > 0) NoteOverlap(*pieces0[a].collider, *pieces1[b].collider);
+            }
+        if (!exact) world.contactPairTest(o0, o1, callback);
     }
     bool ended = false;
     for (TriggerPair& p : pairs) {

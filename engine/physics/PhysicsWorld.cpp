@@ -106,13 +106,17 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    // Components outlive their records (they leave at OnDestroy); should any be left,
+    // they must not reach back into a world that is gone.
     for (auto& r : colliders) {
         if (r->inWorld) world.removeCollisionObject(r->object.get());
-        if (r->collider) r->collider->record = nullptr;
+        r->collider->record = nullptr;
+        r->collider->world = nullptr;
     }
     for (auto& b : bodies) {
         if (b->inWorld) world.removeRigidBody(b->body.get());
-        if (b->rigidbody) b->rigidbody->record = nullptr;
+        b->rigidbody->record = nullptr;
+        b->rigidbody->world = nullptr;
     }
     colliders.clear();
     bodies.clear();
@@ -158,6 +162,18 @@ void PhysicsWorld::OnColliderLeaving(Collider& collider) {
 void PhysicsWorld::OnColliderDestroyed(Collider& collider) {
     impl->EndPairsOf(collider.Id());
     impl->FlushExitsOf(collider.Id());
+    if (collider.record) impl->RemoveCollider(*collider.record);
+}
+
+void PhysicsWorld::ForgetCollider(Collider& collider) {
+    // Destroyed without OnDestroy: no callbacks now, just forget it.
+    ObjectId id = collider.Id();
+    auto involved = [id](const auto& e) { return e.a == id || e.b == id; };
+    auto& pairs = impl->pairs;
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), involved), pairs.end());
+    impl->RebuildPairIndex();
+    auto& pending = impl->pendingExits;
+    pending.erase(std::remove_if(pending.begin(), pending.end(), involved), pending.end());
     if (collider.record) impl->RemoveCollider(*collider.record);
 }
 
@@ -314,7 +330,6 @@ void PhysicsWorld::Impl::DestroyBody(PhysicsBodyRecord& r) {
     destroyingBody = false;
     drivenBodies.erase(std::remove(drivenBodies.begin(), drivenBodies.end(), &r), drivenBodies.end());
     rb.record = nullptr;
-    MarkCollidersBelow(rb);
     std::size_t slot = r.slot;
     std::swap(bodies[slot], bodies.back());
     bodies[slot]->slot = slot;
@@ -411,8 +426,20 @@ void PhysicsWorld::Impl::RemoveCollider(PhysicsColliderRecord& r) {
     if (PhysicsBodyRecord* b = r.body) {
         auto& list = r.isTrigger ? b->triggers : b->solids;
         list.erase(std::remove(list.begin(), list.end(), &r), list.end());
-        // The body's shape may point at this collider's: rebuild before it goes.
-        if (!r.isTrigger && !destroyingBody) RebuildBody(*b);
+        // The body's shape may point at this collider's: rebuild before it goes. A body
+        // that is going too (a whole object destroyed) just leaves the world.
+        if (!r.isTrigger && !destroyingBody) {
+            if (b->rigidbody->GetObject().IsDestroying()) {
+                if (b->inWorld) world.removeRigidBody(b->body.get());
+                b->inWorld = false;
+                b->body->setCollisionShape(&emptyShape);
+                b->compound.reset();
+                b->shaped.clear();
+                b->shapeDirty = true;
+            } else {
+                RebuildBody(*b);
+            }
+        }
     }
     r.collider->record = nullptr;
     std::size_t slot = r.slot;
@@ -449,7 +476,10 @@ bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
         Report(c, problem + "; the collider is left out until this is fixed");
         return false;
     };
-    if (!Finite(scale) || absolute.x <= 0.0f || absolute.y <= 0.0f || absolute.z <= 0.0f) return fail("its object's world scale has a zero axis");
+    if (!Finite(scale)) return fail("its object's world scale is not a finite number");
+    // An object shrunk to nothing (a zone tweened away) has no extent: left out, silently,
+    // until it grows again. That is a state of play, not a content error.
+    if (absolute.x <= 0.0f || absolute.y <= 0.0f || absolute.z <= 0.0f) return false;
     if (!Finite(c.center)) return fail("center must be a finite point");
     switch (s.kind) {
         case ColliderShape::Kind::Box: {
@@ -603,18 +633,10 @@ void PhysicsWorld::Impl::ConfigureBody(PhysicsBodyRecord& b) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     }
-    // Thin settling bodies fall fast onto thin ones: sweep them so they stop on top.
-    if (rb.settleOnLanding && !kinematic && !b.shaped.empty()) {
-        btVector3 minimum, maximum;
-        body.getCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
-        btVector3 extent = maximum - minimum;
-        btScalar thinnest = std::min({extent.x(), extent.y(), extent.z()});
-        body.setCcdMotionThreshold(thinnest * btScalar(0.5));
-        body.setCcdSweptSphereRadius(thinnest * btScalar(0.4));
-    } else {
-        body.setCcdMotionThreshold(0);
-        body.setCcdSweptSphereRadius(0);
-    }
+    // Settling bodies are swept by the world itself (SweepLandings); Bullet's own
+    // continuous collision would stop them a swept-sphere radius short.
+    body.setCcdMotionThreshold(0);
+    body.setCcdSweptSphereRadius(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -657,7 +679,8 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
     for (auto& owned : colliders) {
         PhysicsColliderRecord& r = *owned;
         if (r.body) {
-            // A child collider moved relative to its body.
+            // A child collider moved relative to its body (beyond rounding: the body's
+            // own motion changes the computed relative pose in the last bits).
             Transform& t = r.collider->GetTransform();
             Transform& bodyTransform = r.body->rigidbody->GetTransform();
             if (&t == &bodyTransform) continue;
@@ -691,6 +714,7 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
         PullPlacement(*owned);
         ApplyMoves(*owned, dt);
     }
+    SweepLandings(dt);
 }
 
 bool PhysicsWorld::Impl::PullPlacement(PhysicsBodyRecord& b) {
@@ -803,11 +827,8 @@ void PhysicsWorld::Impl::GuideRiders() {
         if (owned->rigidbody->keepRidersOnCircle && owned->builtKinematic) any = true;
         else owned->riders.clear();
     if (!any) return;
-    struct Contact {
-        PhysicsBodyRecord* guide;
-        PhysicsBodyRecord* rider;
-    };
-    std::vector<Contact> contacts;
+    std::vector<RiderContact>& contacts = riderScratch;
+    contacts.clear();
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -824,11 +845,12 @@ void PhysicsWorld::Impl::GuideRiders() {
         PhysicsBodyRecord& guide = *owned;
         if (!guide.rigidbody->keepRidersOnCircle || !guide.builtKinematic) continue;
         btVector3 omega = guide.body->getAngularVelocity();
-        std::vector<PhysicsBodyRecord::Rider> kept;
+        std::vector<PhysicsBodyRecord::Rider>& kept = keptScratch;
+        kept.clear();
         if (omega.length2() > btScalar(1e-10)) {
             btVector3 axis = omega.normalized();
             btVector3 center = guide.body->getWorldTransform().getOrigin();
-            for (const Contact& c : contacts) {
+            for (const RiderContact& c : contacts) {
                 if (c.guide != &guide) continue;
                 btRigidBody& rider = *c.rider->body;
                 btTransform pose = rider.getWorldTransform();
@@ -858,11 +880,8 @@ void PhysicsWorld::Impl::SettleLanded() {
     for (auto& owned : bodies)
         if (owned->rigidbody->settleOnLanding && !owned->settled && !owned->builtKinematic) any = true;
     if (!any) return;
-    struct Landing {
-        PhysicsBodyRecord* body;
-        ObjectId support;
-    };
-    std::vector<Landing> landed;
+    std::vector<Landing>& landed = landingScratch;
+    landed.clear();
     auto candidate = [](const PhysicsObjectTag* tag) -> PhysicsBodyRecord* {
         if (!tag || tag->kind != PhysicsObjectTag::Kind::Body) return nullptr;
         auto* b = const_cast<PhysicsBodyRecord*>(static_cast<const PhysicsBodyRecord*>(tag));
@@ -895,26 +914,109 @@ void PhysicsWorld::Impl::SettleLanded() {
         if (!c0 && !c1) continue;
         m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
         bool touching = false;
+        btScalar deepest = 0;
+        btVector3 normal(0, 1, 0);  // from body 1 towards body 0
         for (int p = 0; p < m->getNumContacts(); ++p) {
-            btScalar d = m->getContactPoint(p).getDistance();
+            const btManifoldPoint& point = m->getContactPoint(p);
+            btScalar d = point.getDistance();
             if (d < kTouch && d > -kOverlap) touching = true;
+            if (d < deepest) {
+                deepest = d;
+                normal = point.m_normalWorldOnB;
+            }
         }
         if (!touching) continue;
         auto consider = [&](PhysicsBodyRecord* self, const PhysicsObjectTag* other) {
             ObjectId support;
             if (!self || !supportOf(other, support)) return;
+            btVector3 push = (self == c0 ? normal : -normal) * -deepest;
             const btRigidBody& body = *self->body;
             btScalar speed = self->rigidbody->settleSpeed;
             if (body.getLinearVelocity().length2() > speed * speed) return;
             if (body.getAngularVelocity().length2() > kTurnRate * kTurnRate) return;
             for (const Landing& l : landed)
                 if (l.body == self) return;
-            landed.push_back({self, support});
+            landed.push_back({self, support, push});
         };
         consider(c0, t1);
         consider(c1, t0);
     }
-    for (const Landing& l : landed) Settle(*l.body, l.support);
+    for (const Landing& l : landed) {
+        btTransform pose = l.body->body->getWorldTransform();
+        pose.setOrigin(pose.getOrigin() + l.push);
+        l.body->body->setWorldTransform(pose);
+        l.body->body->setInterpolationWorldTransform(pose);
+        Settle(*l.body, l.support);
+        WriteBack(*l.body);
+    }
+}
+
+namespace {
+
+// Finds what a settling body would land on during the coming step: static
+// colliders and settled bodies only.
+struct LandingSweep : btCollisionWorld::ClosestConvexResultCallback {
+    explicit LandingSweep(const btCollisionObject* self)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), self(self) {
+        m_collisionFilterGroup = kQuery;
+        m_collisionFilterMask = kStaticSolid | kKinematicSolid;
+    }
+    const btCollisionObject* self;
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == self) return false;
+        auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
+        if (!tag) return false;
+        if (tag->kind == PhysicsObjectTag::Kind::StaticSolid) return true;
+        return tag->kind == PhysicsObjectTag::Kind::Body && static_cast<const PhysicsBodyRecord*>(tag)->settled;
+    }
+};
+
+}  // namespace
+
+// A thin body falls further in one step than it is thick: left to the solver it
+// would land deep inside a table or a pile. Sweep its shape along this step's
+// motion and, if it meets a support, put it down there and settle it.
+void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        PhysicsBodyRecord& b = *bodies[i];
+        if (!b.rigidbody->settleOnLanding || b.settled || b.builtKinematic || b.shaped.empty() || !b.inWorld) continue;
+        btRigidBody& body = *b.body;
+        btVector3 velocity = body.getLinearVelocity() + body.getGravity() * dt;
+        btVector3 motion = velocity * dt;
+        btVector3 minimum, maximum;
+        body.getCollisionShape()->getAabb(btTransform::getIdentity(), minimum, maximum);
+        btVector3 extent = maximum - minimum;
+        btScalar thinnest = std::min({extent.x(), extent.y(), extent.z()});
+        if (motion.length() < thinnest * btScalar(0.25)) continue;  // slow enough for the contact check
+        const btTransform from = body.getWorldTransform();
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        btScalar best = 1;
+        const btCollisionObject* support = nullptr;
+        for (std::size_t c = 0; c < b.shaped.size(); ++c) {
+            btCollisionShape* shape = b.shaped[c]->shape.get();
+            if (!shape->isConvex()) continue;
+            btTransform offset = b.compound ? b.compound->getChildTransform(static_cast<int>(c)) : btTransform::getIdentity();
+            LandingSweep sweep(&body);
+            world.convexSweepTest(static_cast<btConvexShape*>(shape), from * offset, to * offset, sweep);
+            if (sweep.hasHit() && sweep.m_closestHitFraction < best) {
+                best = sweep.m_closestHitFraction;
+                support = sweep.m_hitCollisionObject;
+            }
+        }
+        if (!support) continue;
+        btTransform landing = from;
+        landing.setOrigin(from.getOrigin() + motion * best);
+        body.setWorldTransform(landing);
+        body.setInterpolationWorldTransform(landing);
+        auto* tag = static_cast<const PhysicsObjectTag*>(support->getUserPointer());
+        ObjectId supportId = tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<const PhysicsBodyRecord*>(tag)->id
+                                                                       : static_cast<const PhysicsColliderRecord*>(tag)->id;
+        Settle(b, supportId);
+        WriteBack(b);
+    }
 }
 
 void PhysicsWorld::Impl::CheckSupports() {

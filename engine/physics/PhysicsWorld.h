@@ -24,18 +24,20 @@
 //
 // Events are computed after the Bullet step and delivered after all of them
 // are known, so callbacks may create, move, switch off, deactivate and
-// destroy anything. Events not yet delivered whose collider has gone out of
-// play in the meantime are dropped.
+// destroy anything. An enter or stay not yet delivered is dropped when its
+// pair has ended meanwhile or one of its objects is being destroyed; an exit
+// follows only a delivered enter.
 //
 // Leaving. Unlike some engines, a pair also ends when one of its colliders
 // leaves the world while inside: switched off, its object deactivated, or its
 // object destroyed. The side still in play then gets OnTriggerExit, so game
 // code never keeps stale "inside" state; the leaving side's components get it
 // too when they are still enabled and active (a collider switched off on a
-// live object). The exit comes in the same round of callbacks when the
-// collider left during one, else at the next physics step, or, for a collider
-// destroyed before that, when it is destroyed. Switched on again while still
-// overlapping, it enters afresh.
+// live object). A collider switched off or deactivated during a round of
+// callbacks exits in that round, otherwise at the next physics step. An object
+// marked for destruction leaves at the next physics step, or at the end of the
+// frame if that comes first, and its exits go out then, while it still exists.
+// Switched on again while still overlapping, a collider enters afresh.
 //
 // Queries see the world as of the last step, plus colliders switched on or
 // off since; a Transform moved since the last step counts from the next one.
@@ -79,7 +81,7 @@ struct PhysicsStepStats {
     int bodies = 0;
     int colliders = 0;
     int triggerPairs = 0;  ///< overlapping pairs after the step
-    int events = 0;        ///< callbacks sent (per receiving object)
+    int events = 0;        ///< trigger callbacks made, one per receiving component
 };
 
 class PhysicsWorld : public SceneSystem {
@@ -108,6 +110,7 @@ public:
     /// The latest problem reported (bad collider or body values), "" before any.
     const std::string& LastError() const;
 
+    /// One physics step of `fixedDeltaTime` seconds; the scene calls it.
     void FixedStep(double fixedDeltaTime) override;
 
     struct Impl;
@@ -118,6 +121,7 @@ private:
     void OnColliderChanged(Collider& collider);
     void OnColliderLeaving(Collider& collider);
     void OnColliderDestroyed(Collider& collider);
+    void ForgetCollider(Collider& collider);
     void OnBodyChanged(Rigidbody& body);
     void OnBodyDestroyed(Rigidbody& body);
     void PullPlacement(PhysicsBodyRecord& record);

@@ -148,6 +148,14 @@ struct TriggerPair {
     bool entered = false;
 };
 
+/// One convex piece of a collision object for the trigger test: a collider's shape where it is now.
+struct TriggerPiece {
+    Collider* collider;
+    bool trigger;
+    const btConvexShape* shape;
+    btTransform pose;
+};
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
@@ -177,6 +185,20 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> queue;         // the round being delivered
     std::vector<TriggerEvent> exitScratch, enterScratch;
     std::vector<ObjectId> receiverScratch;
+    std::vector<TriggerPiece> pieces0, pieces1;
+    // Scratch lists of the steps after Bullet's (kept to avoid allocating every step).
+    struct RiderContact {
+        PhysicsBodyRecord* guide;
+        PhysicsBodyRecord* rider;
+    };
+    struct Landing {
+        PhysicsBodyRecord* body;
+        ObjectId support;
+        btVector3 push;  // out of the slight overlap left
+    };
+    std::vector<RiderContact> riderScratch;
+    std::vector<PhysicsBodyRecord::Rider> keptScratch;
+    std::vector<Landing> landingScratch;
     bool dispatching = false;
 
     // Queries.
@@ -214,6 +236,7 @@ struct PhysicsWorld::Impl {
     void WriteBack(PhysicsBodyRecord& record);
     void FollowBody(PhysicsBodyRecord& record);
     void GuideRiders();
+    void SweepLandings(btScalar dt);
     void SettleLanded();
     void CheckSupports();
     void Settle(PhysicsBodyRecord& record, ObjectId support);

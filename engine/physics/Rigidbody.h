@@ -9,8 +9,8 @@
 //     kinematic body travels there with the matching velocity, so what rests
 //     on it is carried along; a dynamic body is driven there by velocity for
 //     that step (walls stop it) and keeps its previous velocity afterwards.
-//   - After each step the world writes dynamic bodies' poses to their
-//     Transforms; the poses of kinematic ones are theirs to set.
+//   - After each step the world writes the poses of dynamic bodies, and of
+//     kinematic ones that moved, to their Transforms.
 //
 // A conveyor belt moves its surface without moving itself, in either of two
 // equivalent ways each physics step (from FixedUpdate):
@@ -27,7 +27,9 @@
 // Settling. Thin bodies piled up (bills on a table) never come fully to rest
 // in the solver. With `settleOnLanding` the body falls normally and, once it
 // rests on a static collider or on a settled body with a speed below
-// `settleSpeed`, it freezes there (kinematic, in its landing pose). It falls
+// `settleSpeed`, or would hit one within the coming step (a fast fall is swept
+// so it stops on top instead of sinking in), it freezes there (kinematic, in
+// its landing pose). Kinematic moving bodies are no support. It falls
 // again if what it rests on goes away, and on SetPosition, a Transform change,
 // a non-zero SetVelocity or Unsettle().
 //
@@ -100,7 +102,9 @@ public:
     bool IsSleeping() const;
     void WakeUp();
 
+    /// Joins the world with the colliders below it (taken up at the next step or query).
     void OnEnable() override;
+    /// Leaves the world; its colliders become static (or join a body further up).
     void OnDisable() override;
     void OnDestroy() override;
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 Runtime::Runtime(std::filesystem::path contentDir, PreferenceStore& prefs, std::uint64_t seed)
-    : resources(std::move(contentDir)), prefs(&prefs), random(seed) {}
+    : resources(std::move(contentDir)), prefs(&prefs), random(seed), seed(seed) {}
 
 Runtime::~Runtime() {
     scene.reset();

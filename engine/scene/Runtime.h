@@ -34,6 +34,8 @@ public:
     Resources& GetResources() { return resources; }
     PreferenceStore& Prefs() { return *prefs; }
     Random& GetRandom() { return random; }
+    /// The seed the run's random source started from.
+    std::uint64_t Seed() const { return seed; }
 
     /// The scene now playing, or null before the first load.
     Scene* CurrentScene() { return scene.get(); }
@@ -96,6 +98,7 @@ private:
     Resources resources;
     PreferenceStore* prefs;
     Random random;
+    std::uint64_t seed;
     std::vector<ServiceEntry> services;
     std::unique_ptr<Scene> scene;
     int buildIndex = -1;

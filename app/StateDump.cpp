@@ -1,0 +1,178 @@
+#include "app/StateDump.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/Runtime.h"
+#include "game/core/GameManager.h"
+#include "game/core/Item.h"
+#include "game/core/Items.h"
+#include "game/core/SaveManager.h"
+#include "game/dining/CustomerAI.h"
+#include "game/dining/LinkDesk.h"
+#include "game/dining/TableManager.h"
+#include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/player/PickManager.h"
+#include "game/player/PlayerController.h"
+#include "game/progression/UnlockManager.h"
+
+namespace app {
+
+using nlohmann::json;
+
+namespace {
+
+json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+const char* const kStats[] = {"玩家堆叠",     "玩家速度",     "传送带速度",   "厨师堆叠高度",
+                              "厨师做菜速度", "厨师产出数量", "雇用厨师",     "雇用切菜工"};
+
+json Shelf(const game::StationLink& link, bool output) {
+    json j;
+    j["item"] = output ? link.outStr : link.needStr;
+    j["count"] = link.curcount;
+    if (!output) j["capacity"] = link.maxcount;
+    return j;
+}
+
+}  // namespace
+
+json VisibleState(engine::Runtime& runtime) {
+    json state;
+    engine::Scene* scene = runtime.CurrentScene();
+    engine::PreferenceStore& prefs = runtime.Prefs();
+    int level = prefs.GetInt("Level");
+    state["frame"] = scene ? scene->FrameCount() : 0;
+    state["time"] = scene ? scene->Time() : 0.0;
+    state["seed"] = runtime.Seed();
+    state["level"] = level;
+    state["scene"] = runtime.CurrentBuildIndex();
+
+    json wallet;
+    if (game::SaveManager* save = game::SaveManager::instance.Get()) {
+        wallet["money"] = save->MyMoney();
+        wallet["text"] = game::SaveManager::NumDispose(save->MyMoney(), 1);
+        json upgrades = json::object();
+        for (const char* stat : kStats) upgrades[stat] = save->GetLevel(stat, -1);
+        state["upgrades"] = upgrades;
+    } else {
+        wallet["money"] = 0;
+        wallet["text"] = "";
+    }
+    state["wallet"] = wallet;
+
+    json player;
+    if (game::PlayerController* pc = game::PlayerController::instance.Get()) {
+        player["position"] = Vec(pc->GetTransform().Position());
+        player["speed"] = pc->speed;
+        json carrying = json::array();
+        bool working = false;
+        if (game::PickManager* pm = pc->pickManager.Get()) {
+            for (const auto& item : pm->itemList)
+                if (item) carrying.push_back(game::NameOf(item->type));
+            working = pm->indrop;
+        }
+        player["carrying"] = carrying;
+        player["working"] = working;
+        player["capacity"] = game::GameManager::instance ? game::GameManager::instance->最多徒手搬运 : 0;
+    }
+    state["player"] = player;
+
+    json stations = json::array();
+    json belts;
+    int customers = 0;
+    json tables = json::array();
+    json pads = json::array();
+    if (scene) {
+        std::vector<game::Station*> list;
+        scene->FindObjectsOfType(list);
+        for (game::Station* s : list) {
+            json j;
+            j["savestr"] = s->savestr;
+            bool cutting = true;
+            json inputs = json::array();
+            for (const auto& link : s->needStations)
+                if (link) inputs.push_back(Shelf(*link, false));
+            for (const auto& link : s->outStation)
+                if (link && !link->canbepick) cutting = false;
+            j["kind"] = cutting ? "cutting" : "assembling";
+            j["inputs"] = inputs;
+            if (s->outStationLink) {
+                j["output"] = Shelf(*s->outStationLink, true);
+                j["product"] = s->outStationLink->outStr;
+            }
+            j["worker"] = s->haveCooker;
+            j["progress"] = s->allProgress > 0 ? s->curCookProgress / s->allProgress : 0.0f;
+            stations.push_back(j);
+        }
+
+        std::vector<game::CustomerAI*> cs;
+        scene->FindObjectsOfType(cs);
+        customers = static_cast<int>(cs.size());
+
+        std::vector<game::LinkDesk*> desks;
+        scene->FindObjectsOfType(desks);
+        for (game::LinkDesk* d : desks) {
+            json j;
+            j["index"] = d->defautIndex;
+            bool open = prefs.GetInt(game::TableManager::DeskKey(level, d->defautIndex)) == 1;
+            bool offered = !open && d->unlockManager && d->unlockManager->GetObject().ActiveInHierarchy();
+            j["state"] = open ? "open" : offered ? "offered" : "closed";
+            int queue = 0;
+            for (const auto& c : d->customers)
+                if (c) ++queue;
+            j["queue"] = queue;
+            j["free_sign"] = d->freeSign ? d->freeSign->ActiveInHierarchy() : false;
+            j["bills"] = d->MoneyOnTable();
+            tables.push_back(j);
+        }
+
+        std::vector<game::UnlockManager*> unlocks;
+        scene->FindObjectsOfType(unlocks);
+        for (game::UnlockManager* u : unlocks) {
+            if (u->Unlocked()) continue;
+            json j;
+            j["savestr"] = u->savestr;
+            j["kind"] = u->电梯 ? "lift" : u->餐桌解锁 ? "table" : u->菜架解锁 ? "shelf" : "station";
+            j["visible"] = u->GetObject().ActiveInHierarchy();
+            j["price"] = u->needVale;
+            j["paid"] = u->Paid();
+            j["position"] = Vec(u->GetTransform().Position());
+            pads.push_back(j);
+        }
+
+        std::vector<engine::GameObject*> plates;
+        scene->FindAllWithTag("Sushi", plates);
+        game::GameManager* gm = game::GameManager::instance.Get();
+        belts["count"] = gm ? gm->chuansong.size() + gm->chuansongwan.size() : 0;
+        belts["speed"] = gm ? gm->传送带速度 : 0.0f;
+        belts["plates"] = plates.size();
+    }
+    state["stations"] = stations;
+    state["tables"] = tables;
+    state["customers"] = customers;
+    state["pads"] = pads;
+    state["belts"] = belts;
+
+    std::string L = std::to_string(level);
+    state["systems"] = {{"hiring", prefs.GetInt("雇人系统" + L) == 1},
+                        {"player_upgrade", prefs.GetInt("玩家升级系统" + L) == 1},
+                        {"chef_upgrade", prefs.GetInt("厨师升级系统" + L) == 1},
+                        {"stairs", prefs.GetInt("楼梯" + L) == 1}};
+    return state;
+}
+
+bool WriteVisibleState(engine::Runtime& runtime, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "sushiya: --state-json: cannot write %s\n", path.c_str());
+        return false;
+    }
+    out << VisibleState(runtime).dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace app

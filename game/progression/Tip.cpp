@@ -1,0 +1,23 @@
+#include "game/progression/Tip.h"
+
+#include <iostream>
+
+#include "engine/ui/UIText.h"
+
+namespace game {
+
+void Tip::Awake() { instance = this; }
+
+void Tip::ShowTip(std::string_view str) {
+    if (engine::UIText* t = text.Get())
+        t->text = std::string(str);
+    else
+        std::cerr << "Tip '" << GetObject().Name() << "': no text to show \"" << str << "\"\n";
+    // Deactivating first replays the toast's own show-and-fade animation.
+    if (engine::GameObject* toast = tipobj.Get()) {
+        toast->SetActive(false);
+        toast->SetActive(true);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,166 @@
+// Conveyor belts as the dining room drives them: a kinematic belt whose
+// surface moves while the belt itself stays put, carrying a plate by friction;
+// and a curved belt that turns a plate about its axis without losing it.
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+enum class BeltDrive { PlaceBackThenMove, SurfaceVelocity };
+
+// What a straight belt component does every physics step.
+class StraightBelt : public engine::Component {
+public:
+    BeltDrive drive = BeltDrive::PlaceBackThenMove;
+    float speed = 0.5f;
+    float distance = 1.0f;
+    void FixedUpdate() override {
+        auto& rb = *GetObject().GetComponent<Rigidbody>();
+        glm::vec3 forward = GetTransform().Forward();
+        auto step = static_cast<float>(GetScene().DeltaTime());
+        if (drive == BeltDrive::SurfaceVelocity) {
+            rb.SetKinematicSurfaceVelocity(forward * speed / distance, {0, 0, 0});
+            return;
+        }
+        glm::vec3 d = forward * step * speed / distance;
+        rb.SetPosition(rb.Position() - d);
+        rb.MovePosition(rb.Position() + d);
+    }
+};
+
+// What a curved belt component does: turns about its local axis, through its origin.
+class CurvedBelt : public engine::Component {
+public:
+    BeltDrive drive = BeltDrive::PlaceBackThenMove;
+    float speed = 0.5f;
+    float radius = 2.0f;
+    float angle = 80.0f;
+    glm::vec3 axis{0, 1, 0};
+    float Distance() const { return radius * 3.1415927f * angle / 360.0f; }
+    void FixedUpdate() override {
+        auto& rb = *GetObject().GetComponent<Rigidbody>();
+        auto step = static_cast<float>(GetScene().DeltaTime());
+        float a = angle * speed * step / Distance();  // degrees this step
+        if (drive == BeltDrive::SurfaceVelocity) {
+            glm::vec3 worldAxis = GetTransform().Rotation() * axis;
+            rb.SetKinematicSurfaceVelocity({0, 0, 0}, worldAxis * -glm::radians(a) / step);
+            return;
+        }
+        rb.SetRotation(rb.Rotation() * glm::angleAxis(glm::radians(a), axis));
+        rb.MoveRotation(rb.Rotation() * glm::angleAxis(glm::radians(-a), axis));
+    }
+};
+
+struct BeltCase {
+    const char* name;
+    BeltDrive drive;
+    float yaw;  // the belt's heading, degrees
+};
+void PrintTo(const BeltCase& c, std::ostream* out) { *out << c.name; }
+
+class StraightBelts : public PhysicsScene, public ::testing::WithParamInterface<BeltCase> {};
+
+TEST_P(StraightBelts, PlateTravelsAtBeltSpeedWhileTheBeltStaysPut) {
+    const BeltCase& c = GetParam();
+    GameObject& beltObject = Box("belt", {1, 1, 2}, {1, 0.2f, 8}, Motion::Kinematic);
+    beltObject.GetTransform().SetEulerAngles({0, c.yaw, 0});
+    beltObject.GetComponent<Collider>()->friction = 0.8f;
+    auto& belt = beltObject.AddComponent<StraightBelt>();
+    belt.drive = c.drive;
+    glm::vec3 forward = beltObject.GetTransform().Forward();
+    glm::vec3 beltHome = beltObject.GetTransform().Position();
+    glm::quat beltHeading = beltObject.GetTransform().Rotation();
+
+    GameObject& plate = Box("plate", beltHome - forward * 3.0f + glm::vec3(0, 0.14f, 0), {0.4f, 0.06f, 0.4f},
+                            Motion::Dynamic);
+    plate.GetComponent<Collider>()->friction = 0.8f;
+
+    Step(25);  // the plate lands and picks up speed
+    glm::vec3 start = plate.GetTransform().Position();
+    for (int i = 0; i < 100; ++i) {
+        Step();
+        ASSERT_EQ(beltObject.GetTransform().Position(), beltHome) << "step " << i;
+        ASSERT_EQ(beltObject.GetTransform().Rotation(), beltHeading) << "step " << i;
+    }
+    glm::vec3 moved = plate.GetTransform().Position() - start;
+    float along = glm::dot(moved, forward) / 2.0f;
+    EXPECT_NEAR(along, 0.5f, 0.5f * 0.05f) << "units per second along the belt";
+    EXPECT_LT(glm::length(moved - forward * glm::dot(moved, forward)), 0.02f) << "no sideways drift";
+    EXPECT_GT(plate.GetTransform().Position().y, beltHome.y + 0.1f) << "still on the belt";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conveyors, StraightBelts,
+                         ::testing::Values(BeltCase{"PlaceBackThenMove", BeltDrive::PlaceBackThenMove, 0.0f},
+                                           BeltCase{"PlaceBackThenMoveTurned", BeltDrive::PlaceBackThenMove, 90.0f},
+                                           BeltCase{"SurfaceVelocity", BeltDrive::SurfaceVelocity, 0.0f},
+                                           BeltCase{"SurfaceVelocityTurned", BeltDrive::SurfaceVelocity, -35.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CurvedBelts : public PhysicsScene, public ::testing::WithParamInterface<BeltCase> {};
+
+TEST_P(CurvedBelts, PlateTurnsAboutTheAxisAndStaysOnForAHalfTurn) {
+    const BeltCase& c = GetParam();
+    glm::vec3 centre{0, 1, 0};
+    GameObject& beltObject = scene.CreateObject("curve");
+    beltObject.GetTransform().SetPosition(centre);
+    beltObject.GetTransform().SetEulerAngles({0, c.yaw, 0});
+    auto& rb = AddBody(beltObject, Motion::Kinematic);
+    rb.keepRidersOnCircle = true;
+    auto& mesh = beltObject.AddComponent<engine::MeshCollider>();
+    std::vector<glm::vec3> vertices;
+    std::vector<std::uint32_t> indices;
+    RingMesh(1.6f, 2.4f, 48, vertices, indices);
+    ASSERT_TRUE(mesh.SetMesh(vertices, indices));
+    mesh.friction = 0.8f;
+    auto& belt = beltObject.AddComponent<CurvedBelt>();
+    belt.drive = c.drive;
+    glm::quat beltHeading = beltObject.GetTransform().Rotation();
+
+    GameObject& plate = Box("plate", centre + glm::vec3(2, 0.05f, 0), {0.4f, 0.06f, 0.4f}, Motion::Dynamic);
+    plate.GetComponent<Collider>()->friction = 0.8f;
+
+    auto angleOf = [&] {
+        glm::vec3 p = plate.GetTransform().Position() - centre;
+        return std::atan2(p.z, p.x);
+    };
+    Step(25);
+    float turned = 0.0f, previous = angleOf();
+    int steps = 0;
+    float lowest = 10.0f, highest = 0.0f;
+    while (turned < glm::pi<float>() && steps < 1000) {
+        Step();
+        ++steps;
+        float now = angleOf();
+        float delta = now - previous;
+        if (delta > glm::pi<float>()) delta -= glm::two_pi<float>();
+        if (delta < -glm::pi<float>()) delta += glm::two_pi<float>();
+        turned += delta;
+        previous = now;
+        glm::vec3 p = plate.GetTransform().Position() - centre;
+        float r = glm::length(glm::vec2(p.x, p.z));
+        lowest = std::min(lowest, r);
+        highest = std::max(highest, r);
+        ASSERT_GT(p.y, 0.0f) << "the plate fell off at step " << steps;
+        ASSERT_NEAR(std::abs(glm::dot(beltObject.GetTransform().Rotation(), beltHeading)), 1.0f, 1e-5f);
+    }
+    // 360 × speed ÷ (π × radius) degrees per second: a half-turn in π × radius ÷ (2 × speed) seconds.
+    float expectedSeconds = 3.1415927f * 2.0f / (2.0f * 0.5f);
+    EXPECT_NEAR(static_cast<float>(steps) * 0.02f, expectedSeconds, expectedSeconds * 0.05f);
+    // Friction alone lets a plate creep outward about 5 mm a second; the guide holds it.
+    EXPECT_GT(lowest, 1.98f) << "keeps its radius";
+    EXPECT_LT(highest, 2.02f) << "keeps its radius";
+    EXPECT_NEAR(std::abs(glm::dot(beltObject.GetTransform().Rotation(), beltHeading)), 1.0f, 1e-5f)
+        << "the belt itself does not turn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conveyors, CurvedBelts,
+                         ::testing::Values(BeltCase{"PlaceBackThenTurn", BeltDrive::PlaceBackThenMove, 0.0f},
+                                           BeltCase{"PlaceBackThenTurnHeaded", BeltDrive::PlaceBackThenMove, 40.0f},
+                                           BeltCase{"SurfaceVelocity", BeltDrive::SurfaceVelocity, 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace physics_test

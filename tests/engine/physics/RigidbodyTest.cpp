@@ -1,0 +1,240 @@
+// Rigid bodies as game code drives them: gravity and velocity read back,
+// kinematic moves that happen at the step, immediate placement, dynamic moves
+// stopped by walls, frozen rotation, and bodies that leave the world.
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using Rigidbodies = PhysicsScene;
+
+struct FallCase {
+    const char* name;
+    bool useGravity;
+    glm::vec3 initialVelocity;
+    glm::vec3 expectedVelocity;      // after 25 steps
+    glm::vec3 expectedDisplacement;  // after 25 steps
+};
+void PrintTo(const FallCase& c, std::ostream* out) { *out << c.name; }
+
+// Bullet integrates velocity first, then position: after n steps of dt the
+// drop is g dt^2 n (n + 1) / 2.
+constexpr float kG = 9.81f;
+constexpr float kDrop = kG * 0.02f * 0.02f * 25 * 26 / 2;
+
+class Falling : public PhysicsScene, public ::testing::WithParamInterface<FallCase> {};
+
+TEST_P(Falling, VelocityAndPositionReadBackAfterHalfASecond) {
+    const FallCase& c = GetParam();
+    GameObject& ball = Sphere("ball", {0, 10, 0}, 0.5f, Motion::Dynamic);
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    rb.useGravity = c.useGravity;
+    rb.angularDrag = 0;
+    rb.SetVelocity(c.initialVelocity);
+    Step(25);
+    glm::vec3 v = rb.Velocity();
+    EXPECT_NEAR(v.x, c.expectedVelocity.x, 1e-3);
+    EXPECT_NEAR(v.y, c.expectedVelocity.y, 1e-3);
+    EXPECT_NEAR(v.z, c.expectedVelocity.z, 1e-3);
+    glm::vec3 moved = ball.GetTransform().Position() - glm::vec3(0, 10, 0);
+    EXPECT_NEAR(moved.x, c.expectedDisplacement.x, 2e-3);
+    EXPECT_NEAR(moved.y, c.expectedDisplacement.y, 2e-3);
+    EXPECT_NEAR(moved.z, c.expectedDisplacement.z, 2e-3);
+    EXPECT_EQ(rb.Position(), ball.GetTransform().Position()) << "the body and its Transform agree";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigidbodies, Falling,
+    ::testing::Values(FallCase{"gravity", true, {0, 0, 0}, {0, -kG * 0.5f, 0}, {0, -kDrop, 0}},
+                      FallCase{"thrown", true, {2, 0, 0}, {2, -kG * 0.5f, 0}, {1, -kDrop, 0}},
+                      FallCase{"weightless", false, {0, 0, -3}, {0, 0, -3}, {0, 0, -1.5f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rigidbodies, DragDividesTheVelocityByOnePlusDragTimesTheStepEachStep) {
+    GameObject& ball = Sphere("ball", {0, 0, 0}, 0.5f, Motion::Dynamic);
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.drag = 1.0f;
+    rb.SetVelocity({2, 0, 0});
+    Step(50);
+    EXPECT_NEAR(rb.Velocity().x, 2.0f * std::pow(1.0f / 1.02f, 50.0f), 1e-3f);
+}
+
+TEST_F(Rigidbodies, GravityOfTheWorldIsEarthsAndCanChange) {
+    EXPECT_EQ(world.Gravity(), glm::vec3(0, -9.81f, 0));
+    GameObject& ball = Sphere("ball", {0, 0, 0}, 0.5f, Motion::Dynamic);
+    world.SetGravity({0, 0, 0});
+    Step(10);
+    EXPECT_EQ(ball.GetTransform().Position(), glm::vec3(0, 0, 0));
+}
+
+TEST_F(Rigidbodies, KinematicMovePositionHappensAtTheNextStep) {
+    GameObject& lift = Box("lift", {0, 0, 0}, {1, 1, 1}, Motion::Kinematic);
+    auto& rb = *lift.GetComponent<Rigidbody>();
+    Step();
+    rb.MovePosition({1, 0, 0});
+    rb.MoveRotation(engine::Transform::FromEuler({0, 90, 0}));
+    EXPECT_EQ(lift.GetTransform().Position(), glm::vec3(0, 0, 0)) << "nothing moves before the step";
+    EXPECT_EQ(rb.Position(), glm::vec3(0, 0, 0));
+    Step();
+    EXPECT_NEAR(glm::distance(lift.GetTransform().Position(), glm::vec3(1, 0, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(lift.GetTransform().Rotation(), engine::Transform::FromEuler({0, 90, 0}))), 1.0f,
+                1e-5f);
+    EXPECT_NEAR(rb.Velocity().x, 1.0f / 0.02f, 1e-2f) << "a move has the velocity that covers it in one step";
+    Step();
+    EXPECT_NEAR(glm::distance(lift.GetTransform().Position(), glm::vec3(1, 0, 0)), 0.0f, 1e-5f) << "one move, once";
+    EXPECT_NEAR(glm::length(rb.Velocity()), 0.0f, 1e-4f);
+}
+
+TEST_F(Rigidbodies, KinematicPlatformCarriesWhatRestsOnIt) {
+    GameObject& platform = Box("platform", {0, 0, 0}, {6, 0.2f, 2}, Motion::Kinematic);
+    GameObject& crate = Box("crate", {-2, 0.35f, 0}, {0.5f, 0.5f, 0.5f}, Motion::Dynamic);
+    platform.GetComponent<Collider>()->friction = 1.0f;
+    crate.GetComponent<Collider>()->friction = 1.0f;
+    Step(25);  // the crate lands
+    auto& driver = platform.AddComponent<FixedDriver>();
+    auto& rb = *platform.GetComponent<Rigidbody>();
+    driver.fixed = [&] { rb.MovePosition(rb.Position() + glm::vec3(0.02f, 0, 0)); };  // 1 unit/s
+    float start = crate.GetTransform().Position().x;
+    scene.RunFor(1.0);
+    EXPECT_NEAR(platform.GetTransform().Position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(crate.GetTransform().Position().x - start, 1.0f, 0.05f);
+}
+
+TEST_F(Rigidbodies, SettingTheTransformPlacesTheBodyAtOnce) {
+    GameObject& ball = Sphere("ball", {0, 10, 0}, 0.5f, Motion::Dynamic);
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    Step(10);
+    float fallSpeed = rb.Velocity().y;
+    ball.GetTransform().SetPosition({5, 20, 0});
+    EXPECT_EQ(rb.Position(), glm::vec3(5, 20, 0)) << "the body reads the new placement before any step";
+    Step();
+    EXPECT_NEAR(ball.GetTransform().Position().x, 5.0f, 1e-5f);
+    EXPECT_NEAR(ball.GetTransform().Position().y, 20.0f + (fallSpeed - kG * 0.02f) * 0.02f, 1e-4f)
+        << "placement keeps the velocity, as a teleport";
+
+    rb.SetPosition({-3, 1, 0});
+    EXPECT_EQ(ball.GetTransform().Position(), glm::vec3(-3, 1, 0)) << "SetPosition moves the object too";
+    EXPECT_EQ(rb.Position(), glm::vec3(-3, 1, 0));
+}
+
+// A body driven by MovePosition every step into a wall stops at the wall.
+struct WallCase {
+    const char* name;
+    bool wall;
+    float expectedX;
+};
+void PrintTo(const WallCase& c, std::ostream* out) { *out << c.name; }
+
+class DynamicMoves : public PhysicsScene, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(DynamicMoves, MovePositionOnADynamicBodyIsStoppedByWalls) {
+    if (GetParam().wall) Box("wall", {2, 0, 0}, {1, 3, 3}, Motion::Static);  // face at x = 1.5
+    GameObject& crate = Box("crate", {0, 0, 0}, {1, 1, 1}, Motion::Dynamic);
+    auto& rb = *crate.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.freezeRotationX = rb.freezeRotationY = rb.freezeRotationZ = true;
+    auto& driver = crate.AddComponent<FixedDriver>();
+    driver.fixed = [&] {
+        rb.MovePosition(rb.Position() + glm::vec3(0.1f, 0, 0));  // 5 units/s
+        rb.SetVelocity({0, 0, 0});
+    };
+    Step(50);
+    EXPECT_NEAR(crate.GetTransform().Position().x, GetParam().expectedX, 0.05f);
+    EXPECT_NEAR(glm::length(rb.Velocity()), 0.0f, 1e-4f) << "the move's velocity is not kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigidbodies, DynamicMoves,
+                         ::testing::Values(WallCase{"open", false, 5.0f}, WallCase{"wall", true, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A box dropped on its edge topples unless its rotation is frozen.
+TEST_F(Rigidbodies, FrozenRotationKeepsATiltedBoxFromToppling) {
+    Box("floor", {0, -0.5f, 0}, {10, 1, 10}, Motion::Static);
+    GameObject& free = Box("free", {-2, 1, 0}, {1, 1, 1}, Motion::Dynamic);
+    GameObject& frozen = Box("frozen", {2, 1, 0}, {1, 1, 1}, Motion::Dynamic);
+    free.GetTransform().SetEulerAngles({0, 0, 30});
+    frozen.GetTransform().SetEulerAngles({0, 0, 30});
+    auto& rb = *frozen.GetComponent<Rigidbody>();
+    rb.freezeRotationX = rb.freezeRotationY = rb.freezeRotationZ = true;
+    scene.RunFor(2.0);
+    auto tilt = [](GameObject& o) {
+        glm::vec3 up = o.GetTransform().Up();
+        return glm::degrees(std::acos(std::clamp(up.y, -1.0f, 1.0f)));
+    };
+    EXPECT_NEAR(tilt(frozen), 30.0f, 0.1f);
+    float settled = tilt(free);
+    EXPECT_TRUE(settled < 1.0f || std::abs(settled - 90.0f) < 1.0f) << "came to rest on a face, tilt " << settled;
+}
+
+TEST_F(Rigidbodies, WorldScaleAppliesToShapesAndCompoundChildrenMoveWithTheBody) {
+    Box("floor", {0, -0.5f, 0}, {20, 1, 20}, Motion::Static);
+    GameObject& big = Box("big", {-3, 3, 0}, {1, 1, 1}, Motion::Dynamic);
+    big.GetTransform().SetLocalScale({2, 2, 2});
+    // A table: a body on the root, its top and one leg as child colliders.
+    GameObject& table = scene.CreateObject("table");
+    table.GetTransform().SetPosition({3, 2, 0});
+    AddBody(table, Motion::Dynamic);
+    GameObject& top = scene.CreateObject("top", &table.GetTransform());
+    top.GetTransform().SetLocalPosition({0, 0.5f, 0});
+    top.AddComponent<engine::BoxCollider>().size = {2, 0.2f, 2};
+    GameObject& leg = scene.CreateObject("leg", &table.GetTransform());
+    leg.AddComponent<engine::BoxCollider>().size = {0.3f, 0.8f, 0.3f};
+    table.GetComponent<Rigidbody>()->freezeRotationX = true;
+    table.GetComponent<Rigidbody>()->freezeRotationZ = true;
+    scene.RunFor(2.0);
+    EXPECT_NEAR(big.GetTransform().Position().y, 1.0f, 0.02f) << "a unit box at scale 2 rests on its 2-unit size";
+    EXPECT_NEAR(table.GetTransform().Position().y, 0.4f, 0.02f) << "the leg carries the table";
+    EXPECT_NEAR(top.GetTransform().Position().y, 0.9f, 0.02f);
+    EXPECT_EQ(top.GetComponent<Collider>()->AttachedRigidbody(), table.GetComponent<Rigidbody>());
+}
+
+struct LeaveCase {
+    const char* name;
+    std::function<void(GameObject& floor)> leave, back;
+};
+void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
+
+class LeavingTheWorld : public PhysicsScene, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingTheWorld, ASwitchedOffFloorLetsGoAndComesBack) {
+    GameObject& floor = Box("floor", {0, -0.5f, 0}, {10, 1, 10}, Motion::Static);
+    GameObject& crate = Box("crate", {0, 1, 0}, {1, 1, 1}, Motion::Dynamic);
+    scene.RunFor(1.0);
+    ASSERT_NEAR(crate.GetTransform().Position().y, 0.5f, 0.02f);
+    GetParam().leave(floor);
+    scene.RunFor(0.5);
+    EXPECT_LT(crate.GetTransform().Position().y, -0.5f) << "it fell through where the floor was";
+    EXPECT_FALSE(floor.GetComponent<Collider>()->IsInWorld());
+    GetParam().back(floor);
+    GameObject& second = Box("second", {3, 1, 0}, {1, 1, 1}, Motion::Dynamic);
+    scene.RunFor(1.0);
+    EXPECT_NEAR(second.GetTransform().Position().y, 0.5f, 0.02f) << "the floor is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigidbodies, LeavingTheWorld,
+    ::testing::Values(LeaveCase{"ColliderSwitchedOff",
+                                [](GameObject& f) { f.GetComponent<Collider>()->SetEnabled(false); },
+                                [](GameObject& f) { f.GetComponent<Collider>()->SetEnabled(true); }},
+                      LeaveCase{"ObjectDeactivated", [](GameObject& f) { f.SetActive(false); },
+                                [](GameObject& f) { f.SetActive(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Rigidbodies, ABodyDeactivatedAndBackKeepsFallingFromWhereItWas) {
+    GameObject& ball = Sphere("ball", {0, 10, 0}, 0.5f, Motion::Dynamic);
+    Step(10);
+    float y = ball.GetTransform().Position().y;
+    ball.SetActive(false);
+    Step(10);
+    EXPECT_EQ(ball.GetTransform().Position().y, y) << "an inactive body does not move";
+    ball.SetActive(true);
+    Step(1);
+    EXPECT_LT(ball.GetTransform().Position().y, y);
+}
+
+}  // namespace
+}  // namespace physics_test

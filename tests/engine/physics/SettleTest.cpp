@@ -1,0 +1,140 @@
+// Bills a customer leaves: thin boxes dropped in a column onto a table top
+// that must come to rest there, stay still, and fall again when what they
+// rest on goes away.
+
+#include <algorithm>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+class Bills : public PhysicsScene {
+protected:
+    static constexpr float kTop = 1.0f;  // table top height
+    GameObject* table = nullptr;
+
+    void SetUp() override { table = &Box("table", {0, kTop - 0.05f, 0}, {1.6f, 0.1f, 1.0f}, Motion::Static); }
+
+    GameObject& Bill(int i, glm::vec3 at, float yaw) {
+        GameObject& bill = Box("bill" + std::to_string(i), at, {0.3f, 0.02f, 0.15f}, Motion::Dynamic);
+        bill.GetTransform().SetEulerAngles({0, yaw, 0});
+        bill.GetComponent<Rigidbody>()->settleOnLanding = true;
+        return bill;
+    }
+};
+
+TEST_F(Bills, TwentyDroppedInAColumnComeToRestOnTheTableWithinTwoSeconds) {
+    std::vector<GameObject*> bills;
+    // As a customer pays: one bill a frame, 0.25 apart, each at its own heading.
+    for (int i = 0; i < 20; ++i) {
+        float yaw = -90.0f + static_cast<float>((i * 37) % 31 - 15);
+        bills.push_back(&Bill(i, {0.1f, kTop + 0.05f + 0.25f * static_cast<float>(i), -0.05f}, yaw));
+        scene.Frame(1.0 / 120.0);
+    }
+    scene.RunFor(2.0 - 20.0 / 120.0);
+    std::vector<glm::vec3> rest;
+    for (GameObject* b : bills) {
+        auto& rb = *b->GetComponent<Rigidbody>();
+        glm::vec3 p = b->GetTransform().Position();
+        EXPECT_TRUE(rb.IsSettled()) << b->Name() << " at " << p.y;
+        EXPECT_GT(p.y, kTop) << b->Name() << " is above the top";
+        EXPECT_LT(p.y, kTop + 20 * 0.02f + 0.05f) << b->Name() << " is in the pile";
+        EXPECT_LT(std::abs(p.x), 0.8f) << b->Name() << " is over the table";
+        EXPECT_LT(std::abs(p.z), 0.5f) << b->Name() << " is over the table";
+        rest.push_back(p);
+    }
+    // A pile, not a heap of bills inside each other: one bill thickness apart.
+    std::vector<float> heights;
+    for (const glm::vec3& p : rest) heights.push_back(p.y);
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights.front(), kTop + 0.01f, 1e-3f);
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        EXPECT_NEAR(heights[i] - heights[i - 1], 0.02f, 2e-3f) << "bill " << i << " of the pile";
+    scene.RunFor(1.0);
+    for (std::size_t i = 0; i < bills.size(); ++i)
+        EXPECT_EQ(bills[i]->GetTransform().Position(), rest[i]) << bills[i]->Name() << " moved after settling";
+}
+
+TEST_F(Bills, AFallingBillSettlesOnlyOnceItLands) {
+    GameObject& bill = Bill(0, {0, kTop + 1.0f, 0}, 0);
+    Step(5);
+    EXPECT_FALSE(bill.GetComponent<Rigidbody>()->IsSettled());
+    EXPECT_LT(bill.GetComponent<Rigidbody>()->Velocity().y, -0.5f);
+    scene.RunFor(1.0);
+    EXPECT_TRUE(bill.GetComponent<Rigidbody>()->IsSettled());
+    EXPECT_NEAR(bill.GetTransform().Position().y, kTop + 0.01f, 0.005f) << "rests on the top, not in it";
+}
+
+struct SupportCase {
+    const char* name;
+    std::function<void(engine::Scene&, GameObject& support)> remove;
+};
+void PrintTo(const SupportCase& c, std::ostream* out) { *out << c.name; }
+
+class LosingSupport : public Bills, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(LosingSupport, ASettledBillFallsAgainAndResettles) {
+    // The lower bill rests on a small box standing on the table; the upper one on the lower.
+    GameObject& stand = Box("stand", {0, kTop + 0.1f, 0}, {0.4f, 0.2f, 0.4f}, Motion::Static);
+    GameObject& lower = Bill(0, {0, kTop + 0.25f, 0}, 0);
+    GameObject& upper = Bill(1, {0, kTop + 0.5f, 0}, 10);
+    scene.RunFor(1.0);
+    ASSERT_TRUE(lower.GetComponent<Rigidbody>()->IsSettled());
+    ASSERT_TRUE(upper.GetComponent<Rigidbody>()->IsSettled());
+    GetParam().remove(scene, stand);
+    Step(3);
+    EXPECT_FALSE(upper.GetComponent<Rigidbody>()->IsSettled()) << "what it rested on went away";
+    scene.RunFor(1.5);
+    for (GameObject* b : {&lower, &upper}) {
+        EXPECT_TRUE(b->GetComponent<Rigidbody>()->IsSettled()) << b->Name();
+        EXPECT_LT(b->GetTransform().Position().y, kTop + 0.06f) << b->Name() << " came down to the table";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bills, LosingSupport,
+    ::testing::Values(SupportCase{"SwitchedOff",
+                                  [](engine::Scene&, GameObject& s) { s.GetComponent<Collider>()->SetEnabled(false); }},
+                      SupportCase{"Destroyed", [](engine::Scene& scene, GameObject& s) { scene.Destroy(s); }},
+                      SupportCase{"Deactivated", [](engine::Scene&, GameObject& s) { s.SetActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bills, PlacingOrPushingASettledBillLetsItFallAgain) {
+    GameObject& bill = Bill(0, {0, kTop + 0.1f, 0}, 0);
+    scene.RunFor(1.0);
+    auto& rb = *bill.GetComponent<Rigidbody>();
+    ASSERT_TRUE(rb.IsSettled());
+    bill.GetTransform().SetPosition({0.3f, kTop + 0.5f, 0});
+    Step(2);
+    EXPECT_FALSE(rb.IsSettled());
+    EXPECT_LT(bill.GetTransform().Position().y, kTop + 0.5f) << "falls from where it was put";
+    scene.RunFor(1.0);
+    ASSERT_TRUE(rb.IsSettled());
+    rb.SetVelocity({0, 2, 0});
+    Step(1);
+    EXPECT_FALSE(rb.IsSettled());
+    EXPECT_GT(bill.GetTransform().Position().y, kTop + 0.02f) << "a push lifts it";
+}
+
+TEST_F(Bills, ASettledBillIsFoundByQueriesAndCollectedByTriggers) {
+    GameObject& bill = Bill(0, {0, kTop + 0.1f, 0}, 0);
+    bill.SetTag("Money");
+    scene.RunFor(1.0);
+    ASSERT_TRUE(bill.GetComponent<Rigidbody>()->IsSettled());
+    std::vector<Collider*> found;
+    world.OverlapSphere({0, kTop + 1.0f, 0}, 1.1f, found);
+    EXPECT_NE(std::find(found.begin(), found.end(), bill.GetComponent<Collider>()), found.end());
+    // A walking avatar: a kinematic body with a trigger passes over the resting bill.
+    GameObject& avatar = Sphere("avatar", {-2, kTop, 0}, 0.4f, Motion::Kinematic, true);
+    Listen(avatar);
+    auto& driver = avatar.AddComponent<FixedDriver>();
+    auto& rb = *avatar.GetComponent<Rigidbody>();
+    driver.fixed = [&] { rb.MovePosition(rb.Position() + glm::vec3(0.05f, 0, 0)); };
+    scene.RunFor(2.0);
+    EXPECT_EQ(log.Count("enter", "avatar", "bill0"), 1);
+    EXPECT_EQ(log.Count("exit", "avatar", "bill0"), 1);
+}
+
+}  // namespace
+}  // namespace physics_test
