@@ -1,6 +1,8 @@
 #include "app/Session.h"
 
 #include <atomic>
+#include <chrono>
+#include <vector>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include "app/window/Window.h"
 #endif
 #include "app/StateDump.h"
+#include "app/autoplay/Autoplay.h"
+#include "engine/input/InputService.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "game/GameComponents.h"
@@ -63,6 +67,76 @@ bool MoveOldStoreAside(const fs::path& file) {
     return true;
 }
 
+// Watches a run for its stop conditions and prints a line each simulated minute.
+class RunWatch {
+public:
+    RunWatch(const Options& o, engine::Runtime& rt) : options(o), runtime(rt), wallStart(Clock::now()) {}
+
+    bool Continue() {
+        engine::Scene* scene = runtime.CurrentScene();
+        if (runtime.SceneLoadCount() == seenLoads && scene && runtime.CurrentBuildIndex() == level) lastGame = scene->Time();
+        if (runtime.SceneLoadCount() != seenLoads) {
+            seenLoads = runtime.SceneLoadCount();
+            int index = runtime.CurrentBuildIndex();
+            if (index == 0 && levelStarted) ++levelEnds;
+            if (index >= 1) {
+                if (levelStarted) Finish();
+                levelStarted = true;
+                level = index;
+                levelWallStart = Clock::now();
+                levelGameStart = 0.0;
+                nextMinute = 60.0;
+                if (!options.quiet) std::printf("level %d started\n", index);
+                if (options.stateJsonEach && !options.stateJson.empty())
+                    WriteVisibleState(runtime, options.stateJson + ".level" + std::to_string(index) + ".json");
+            }
+        }
+        if (options.untilLevel && levelStarted && level >= *options.untilLevel) return false;
+        if (options.levelEnds && levelEnds >= *options.levelEnds) return false;
+        if (scene && level >= 1 && scene->Time() >= nextMinute && !options.quiet) {
+            nextMinute += 60.0;
+            nlohmann::json s = VisibleState(runtime);
+            int open = 0;
+            for (const auto& t : s["tables"])
+                if (t["state"] == "open") ++open;
+            std::printf("level %d  %4.0f min  money %s  stations %zu  tables %d  customers %d\n", level,
+                        scene->Time() / 60.0, s["wallet"]["text"].get<std::string>().c_str(), s["stations"].size(), open,
+                        s["customers"].get<int>());
+            std::fflush(stdout);
+        }
+        return true;
+    }
+
+    void Summary() {
+        if (levelStarted) Finish();
+        if (options.quiet || rows.empty()) return;
+        std::printf("level  simulated   wall\n");
+        for (const auto& r : rows) std::printf("%5d  %7.1f s  %6.1f s%s\n", r.level, r.game, r.wall, r.finished ? "" : "  (running)");
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Row {
+        int level;
+        double game, wall;
+        bool finished;
+    };
+    void Finish() {
+        engine::Scene* scene = runtime.CurrentScene();
+        double game = scene && runtime.CurrentBuildIndex() == level ? scene->Time() : lastGame;
+        rows.push_back({level, game, std::chrono::duration<double>(Clock::now() - levelWallStart).count(),
+                        runtime.CurrentBuildIndex() != level});
+        levelStarted = false;
+    }
+    const Options& options;
+    engine::Runtime& runtime;
+    Clock::time_point wallStart, levelWallStart;
+    int seenLoads = 0, level = 0, levelEnds = 0;
+    bool levelStarted = false;
+    double levelGameStart = 0.0, nextMinute = 60.0, lastGame = 0.0;
+    std::vector<Row> rows;
+};
+
 }  // namespace
 
 int RunSession(const Options& options, const char* argv0) {
@@ -84,6 +158,12 @@ int RunSession(const Options& options, const char* argv0) {
     std::signal(SIGTERM, OnSignal);
 
     try {
+        auto& input = runtime.Service<engine::InputService>();
+        if (!options.record.empty()) input.RecordToFile(options.record);
+        if (!options.replay.empty()) input.ReplayFile(options.replay);
+        std::unique_ptr<Autoplay> autoplay;
+        if (options.autoplay) autoplay = std::make_unique<Autoplay>(runtime);
+        RunWatch watch(options, runtime);
         runtime.LoadSceneNow(0);
 #ifdef SUSHIYA_WINDOW
         if (!options.headless) {
@@ -91,8 +171,16 @@ int RunSession(const Options& options, const char* argv0) {
             w.screenshot = options.screenshot;
             w.frames = options.frames;
             w.seconds = options.seconds ? *options.seconds : -1.0;
-            WindowResult r = RunWindow(runtime, w, nullptr, [] { return stopRequested.load(); });
-            if (r != WindowResult::NoDisplay) return prefs->Close() && r == WindowResult::Finished ? 0 : 1;
+            auto perFrame = [&] {
+                if (autoplay) autoplay->BeforeFrame();
+                return watch.Continue();
+            };
+            WindowResult r = RunWindow(runtime, w, perFrame, [] { return stopRequested.load(); });
+            if (r != WindowResult::NoDisplay) {
+                watch.Summary();
+                if (!options.stateJson.empty()) WriteVisibleState(runtime, options.stateJson);
+                return prefs->Close() && r == WindowResult::Finished ? 0 : 1;
+            }
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "sushiya: --screenshot needs a display\n");
                 return 2;
@@ -104,12 +192,21 @@ int RunSession(const Options& options, const char* argv0) {
         const double dt = 1.0 / 120.0;
         std::uint64_t frameLimit = options.seconds ? static_cast<std::uint64_t>(*options.seconds * 120.0 + 0.5)
                                                    : UINT64_MAX;
-        for (std::uint64_t frame = 0; frame < frameLimit && !stopRequested; ++frame) runtime.Frame(dt);
+        for (std::uint64_t frame = 0; frame < frameLimit && !stopRequested; ++frame) {
+            if (autoplay) autoplay->BeforeFrame();
+            if (!watch.Continue()) break;
+            runtime.Frame(dt);
+        }
+        watch.Summary();
         if (!options.stateJson.empty() && !WriteVisibleState(runtime, options.stateJson)) {
             prefs->Close();
             return 1;
         }
     } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "sushiya: %s\n", e.what());
+        prefs->Close();
+        return 2;
+    } catch (const engine::InputRecordingError& e) {
         std::fprintf(stderr, "sushiya: %s\n", e.what());
         prefs->Close();
         return 2;

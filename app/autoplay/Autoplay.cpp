@@ -1,0 +1,256 @@
+#include "app/autoplay/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/camera/Camera.h"
+#include "engine/input/InputService.h"
+#include "engine/nav/NavComponents.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Runtime.h"
+#include "game/core/GameManager.h"
+#include "game/core/Item.h"
+#include "game/core/Items.h"
+#include "game/core/SaveManager.h"
+#include "game/dining/LinkDesk.h"
+#include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/player/FoodBox.h"
+#include "game/player/PickManager.h"
+#include "game/player/PlayerController.h"
+#include "game/progression/UnlockManager.h"
+
+namespace app {
+
+namespace {
+
+glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(Flat(a - b)); }
+
+// Where the player stands to touch a shelf: its trigger, else the shelf itself.
+glm::vec3 ShelfSpot(const game::StationLink& link) {
+    for (const auto& c : link.leftrightcolls)
+        if (c) return c->GetTransform().Position();
+    return link.GetTransform().Position();
+}
+
+int Carried(const game::PickManager& pm, std::string_view name) {
+    int n = 0;
+    for (const auto& item : pm.itemList)
+        if (item && game::NameOf(item->type) == name) ++n;
+    return n;
+}
+
+int CarriedCount(const game::PickManager& pm) {
+    int n = 0;
+    for (const auto& item : pm.itemList)
+        if (item) ++n;
+    return n;
+}
+
+}  // namespace
+
+bool Autoplay::Think(engine::Scene& scene, Job& out) {
+    game::PlayerController* pc = game::PlayerController::instance.Get();
+    game::SaveManager* save = game::SaveManager::instance.Get();
+    game::GameManager* gm = game::GameManager::instance.Get();
+    if (!pc || !save || !gm || !pc->pickManager) return false;
+    if (pc->fraze) return false;  // the lift has the player
+    game::PickManager& pm = *pc->pickManager;
+    const glm::vec3 me = pc->GetTransform().Position();
+    const std::int64_t money = save->MyMoney();
+    const int carried = CarriedCount(pm);
+    const int capacity = std::max(1, gm->最多徒手搬运);
+
+    std::vector<game::Station*> stations;
+    scene.FindObjectsOfType(stations);
+
+    // 1. A pad we can pay off now: standing on it is the whole job.
+    std::vector<game::UnlockManager*> pads;
+    scene.FindObjectsOfType(pads);
+    game::UnlockManager* bestPad = nullptr;
+    std::int64_t bestLeft = std::numeric_limits<std::int64_t>::max();
+    for (game::UnlockManager* p : pads) {
+        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy()) continue;
+        std::int64_t left = p->needVale - p->Paid();
+        if (left <= 0 || left > money) continue;
+        // The lift last: finish what the level offers first when it is cheap to.
+        if (p->电梯 && pads.size() > 1 && money < left * 2) continue;
+        if (left < bestLeft) bestLeft = left, bestPad = p;
+    }
+    if (bestPad && carried == 0) {
+        out = {"pay " + bestPad->savestr, bestPad->GetTransform().Position(), 0.4f, 0.3};
+        return true;
+    }
+
+    // 2. Bills waiting on a table.
+    std::vector<game::LinkDesk*> desks;
+    scene.FindObjectsOfType(desks);
+    game::LinkDesk* richest = nullptr;
+    for (game::LinkDesk* d : desks)
+        if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
+    if (richest && (carried == 0 || richest->MoneyOnTable() >= 5)) {
+        out = {"collect", richest->桌面点位->GetTransform().Position(), 0.5f, 0.4};
+        return true;
+    }
+
+    // 3. Carrying something a shelf wants: put it there.
+    if (carried > 0) {
+        game::StationLink* target = nullptr;
+        float best = 1e9f;
+        for (game::Station* s : stations)
+            for (const auto& link : s->needStations) {
+                if (!link || link->Full() || Carried(pm, link->needStr) == 0) continue;
+                float d = FlatDistance(me, ShelfSpot(*link));
+                if (d < best) best = d, target = link.Get();
+            }
+        if (target) {
+            out = {"stock " + target->needStr, ShelfSpot(*target), 0.5f, 0.3};
+            return true;
+        }
+    }
+
+    // 4. A station that can work: stand at it (with empty hands the stack is not set down).
+    for (game::Station* s : stations) {
+        if (!s->CanWork() || s->haveCooker || !s->workpos) continue;
+        bool outputFull = s->outStationLink && s->outStationLink->canbepick &&
+                          s->outStationLink->curcount >= std::max(1, s->outStationLink->maxcount);
+        if (outputFull) continue;
+        out = {"work " + s->savestr, s->workpos->GetTransform().Position(), 0.5f, 2.0};
+        return true;
+    }
+
+    // 5. Products on an output shelf that another shelf needs: fetch them.
+    if (carried < capacity) {
+        for (game::Station* s : stations) {
+            game::StationLink* o = s->outStationLink.Get();
+            if (!o || !o->canbepick || o->curcount <= 0) continue;
+            bool wanted = false;
+            for (game::Station* other : stations)
+                for (const auto& link : other->needStations)
+                    wanted |= link && link->needStr == o->outStr && !link->Full();
+            if (!wanted) continue;
+            out = {"fetch " + o->outStr, ShelfSpot(*o), 0.5f, 0.6};
+            return true;
+        }
+    }
+
+    // 6. An ingredient a shelf lacks: fill the hands at its box.
+    if (carried < capacity) {
+        std::vector<game::FoodBox*> boxes;
+        scene.FindObjectsOfType(boxes);
+        game::FoodBox* bestBox = nullptr;
+        float best = 1e9f;
+        for (game::Station* s : stations)
+            for (const auto& link : s->needStations) {
+                if (!link || link->Full()) continue;
+                for (game::FoodBox* b : boxes) {
+                    if (game::NameOf(b->type) != link->needStr) continue;
+                    float d = FlatDistance(me, b->GetTransform().Position()) + static_cast<float>(link->curcount);
+                    if (d < best) best = d, bestBox = b;
+                }
+            }
+        if (bestBox) {
+            double stand = 0.15 * (capacity - carried) + 0.3;
+            out = {"take " + std::string(game::NameOf(bestBox->type)), bestBox->GetTransform().Position(), 0.4f, stand};
+            return true;
+        }
+    }
+
+    // 7. Hands full of what nobody wants right now: wait by the first station.
+    if (!stations.empty() && stations.front()->workpos) {
+        out = {"wait", stations.front()->workpos->GetTransform().Position() + glm::vec3(1.5f, 0, 1.5f), 0.5f, 1.0};
+        return true;
+    }
+    return false;
+}
+
+void Autoplay::Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to) {
+    auto& input = runtime->Service<engine::InputService>();
+    glm::vec3 goal = to;
+    if (pathIndex < path.size()) {
+        goal = path[pathIndex];
+        if (FlatDistance(from, goal) < 0.3f && pathIndex + 1 < path.size()) goal = path[++pathIndex];
+    }
+    glm::vec3 dir = Flat(goal - from);
+    if (glm::dot(dir, dir) < 1e-6f) {
+        input.Release();
+        return;
+    }
+    dir = glm::normalize(dir);
+    // The stick is camera-relative: forward is the camera's flattened forward.
+    glm::vec3 f(0, 0, 1), r(1, 0, 0);
+    if (engine::Camera* cam = engine::Camera::Main(scene)) {
+        glm::vec3 cf = Flat(cam->GetTransform().Forward()), cr = Flat(cam->GetTransform().Right());
+        if (glm::dot(cf, cf) > 1e-6f) f = glm::normalize(cf);
+        if (glm::dot(cr, cr) > 1e-6f) r = glm::normalize(cr);
+    }
+    input.SetStick({glm::dot(dir, r), glm::dot(dir, f)});
+}
+
+void Autoplay::BeforeFrame() {
+    engine::Scene* scene = runtime->CurrentScene();
+    auto& input = runtime->Service<engine::InputService>();
+    if (!scene) return;
+    if (loadCount != runtime->SceneLoadCount()) {
+        loadCount = runtime->SceneLoadCount();
+        hasJob = false;
+        input.Release();
+    }
+    game::PlayerController* pc = game::PlayerController::instance.Get();
+    if (!pc) {
+        input.Release();
+        return;
+    }
+    const double now = scene->Time();
+    const glm::vec3 me = pc->GetTransform().Position();
+
+    if (!hasJob || now >= nextThink) {
+        Job next;
+        bool found = Think(*scene, next);
+        bool same = hasJob && found && next.name == job.name && FlatDistance(next.target, job.target) < 0.2f;
+        if (!found) {
+            hasJob = false;
+            doing = "idle";
+            input.Release();
+            nextThink = now + 0.5;
+            return;
+        }
+        if (!same) {
+            job = next;
+            hasJob = true;
+            doing = job.name;
+            standingSince = -1.0;
+            jobStarted = now;
+            path.clear();
+            pathIndex = 0;
+            if (auto* nav = scene->FindSystem<engine::NavSystem>(); nav && nav->HasMesh()) {
+                engine::NavPath p = nav->World().Mesh()->FindPath(me, job.target, 2.0f);
+                path = p.corners;
+            }
+        }
+        nextThink = now + 0.25;
+    }
+
+    if (FlatDistance(me, job.target) <= job.reach) {
+        input.Release();
+        if (standingSince < 0) standingSince = now;
+        // Stand out the job, then think afresh (standing longer is harmless).
+        if (now - standingSince >= job.standFor) {
+            nextThink = now;
+            standingSince = -1.0;
+            hasJob = false;
+        }
+        return;
+    }
+    // A job that cannot be reached is dropped after a while.
+    if (now - jobStarted > 20.0) {
+        hasJob = false;
+        input.Release();
+        return;
+    }
+    Steer(*scene, me, job.target);
+}
+
+}  // namespace app

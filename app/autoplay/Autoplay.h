@@ -1,0 +1,54 @@
+#pragma once
+// The built-in player: plays through the joystick only, as a person would.
+// It looks at what a player sees (where things are, shelf counts, prices,
+// which pads are offered, bills on tables), picks the next job, walks there
+// along the navigation mesh and stands still where standing does the work.
+// It never calls game operations and never moves objects.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine {
+class Runtime;
+class Scene;
+}  // namespace engine
+
+namespace app {
+
+class Autoplay {
+public:
+    explicit Autoplay(engine::Runtime& runtime) : runtime(&runtime) {}
+    /// Decides this frame's stick; call before each simulated frame.
+    void BeforeFrame();
+    /// What it is doing now, for progress lines ("stock 三文鱼", "work cut1").
+    const std::string& Doing() const { return doing; }
+
+private:
+    struct Job {
+        std::string name;
+        glm::vec3 target{0.0f};
+        /// Stand still once within this distance of the target (the job works by standing).
+        float reach = 0.6f;
+        /// Seconds to stand once there before thinking again.
+        double standFor = 0.5;
+    };
+    bool Think(engine::Scene& scene, Job& out);
+    void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
+
+    engine::Runtime* runtime;
+    Job job;
+    bool hasJob = false;
+    double standingSince = -1.0;
+    double nextThink = 0.0;
+    double jobStarted = 0.0;
+    std::vector<glm::vec3> path;
+    std::size_t pathIndex = 0;
+    std::string doing = "idle";
+    int loadCount = -1;
+};
+
+}  // namespace app
