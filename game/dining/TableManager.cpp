@@ -1,0 +1,81 @@
+#include "game/dining/TableManager.h"
+
+#include <cstdio>
+
+#include "game/core/GameServices.h"
+#include "game/dining/LinkDesk.h"
+#include "game/progression/UnlockSort.h"
+
+namespace game {
+
+std::string TableManager::DeskKey(int level, int index) {
+    return "desk" + std::to_string(level) + std::to_string(index);
+}
+
+void TableManager::Awake() {
+    instance = this;
+    engine::PreferenceStore& prefs = Prefs(*this);
+    if (!prefs.HasKey("Level")) prefs.SetInt("Level", 1);
+    int level = prefs.GetInt("Level");
+    for (int i = 0; i < static_cast<int>(本关全部餐桌.size()); ++i) {
+        std::string key = DeskKey(level, i);
+        if (!prefs.HasKey(key)) prefs.SetInt(key, i <= 默认餐桌数 - 1 ? 1 : 0);
+    }
+}
+
+void TableManager::Start() { CheckCurUnlock(true); }
+
+bool TableManager::IsOpen(int index) const {
+    engine::PreferenceStore& prefs = Prefs(*this);
+    return prefs.GetInt(DeskKey(prefs.GetInt("Level"), index)) == 1;
+}
+
+void TableManager::CheckCurUnlock(bool init) {
+    if (!HasUnlockedChefStation()) return;
+    int curHave = 获取当前关卡内全部开放餐桌();
+    for (int i = 0; i < static_cast<int>(本关全部餐桌.size()); ++i) {
+        LinkDesk* desk = 本关全部餐桌[i].Get();
+        if (!desk) continue;
+        int price = 0;
+        if (i < static_cast<int>(解锁花费.size()))
+            price = 解锁花费[i];
+        else
+            std::fprintf(stderr, "sushiya: %s: TableManager '%s': 解锁花费 has no price for table %d\n",
+                         GetScene().Name().c_str(), GetObject().Name().c_str(), i);
+        desk->初始化解锁相关(price, i, curHave, *this, init);
+    }
+}
+
+void TableManager::解锁一个餐桌(int idx, bool init) {
+    engine::PreferenceStore& prefs = Prefs(*this);
+    prefs.SetInt(DeskKey(prefs.GetInt("Level"), idx), 1);
+    CheckCurUnlock(init);
+}
+
+LinkDesk* TableManager::获取最好的餐桌() {
+    LinkDesk* best = nullptr;
+    int bestFree = 0;
+    for (int i = 0; i < static_cast<int>(本关全部餐桌.size()); ++i) {
+        LinkDesk* desk = 本关全部餐桌[i].Get();
+        if (!desk || !IsOpen(i)) continue;
+        int free = desk->GetEmptySet();
+        if (free > bestFree) {
+            best = desk;
+            bestFree = free;
+        }
+    }
+    return best;
+}
+
+int TableManager::获取当前关卡内全部开放餐桌() {
+    int open = 0;
+    for (int i = 0; i < static_cast<int>(本关全部餐桌.size()); ++i)
+        if (IsOpen(i)) ++open;
+    return open;
+}
+
+bool TableManager::HasUnlockedChefStation() const {
+    return UnlockSort::instance && !UnlockSort::instance->当前已经解锁的大厨位.empty();
+}
+
+}  // namespace game
