@@ -13,6 +13,7 @@
 #ifdef SUSHIYA_WINDOW
 #include "app/window/Window.h"
 #endif
+#include "app/ContentCheck.h"
 #include "app/StateDump.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/input/InputService.h"
@@ -141,6 +142,7 @@ private:
 
 int RunSession(const Options& options, const char* argv0) {
     game::RegisterGameComponents();
+    if (options.checkContent) return RunContentCheck(FindContent(options, argv0));
 
     fs::path prefsFile = options.prefs.empty() ? engine::PreferenceStore::DefaultFile() : fs::path(options.prefs);
     if (options.fresh && !MoveOldStoreAside(prefsFile)) return 2;

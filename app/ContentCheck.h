@@ -1,0 +1,23 @@
+#pragma once
+// `sushiya --check-content`: loads every scene and template of a content
+// folder and reports, with file and object, every problem a level designer
+// can make that the loader alone does not catch.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// One problem: where (file, object) and what.
+struct ContentProblem {
+    std::string where;
+    std::string what;
+};
+
+/// Checks the content folder; an empty list means clean.
+std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir);
+/// Prints the problems; returns the exit code (0 clean, 2 otherwise).
+int RunContentCheck(const std::filesystem::path& contentDir);
+
+}  // namespace app
