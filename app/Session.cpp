@@ -72,6 +72,8 @@ bool MoveOldStoreAside(const fs::path& file) {
 class RunWatch {
 public:
     RunWatch(const Options& o, engine::Runtime& rt) : options(o), runtime(rt), wallStart(Clock::now()) {}
+    /// The built-in player, to say what it is doing in the progress lines.
+    const Autoplay* autoplay = nullptr;
 
     bool Continue() {
         engine::Scene* scene = runtime.CurrentScene();
@@ -100,9 +102,10 @@ public:
             int open = 0;
             for (const auto& t : s["tables"])
                 if (t["state"] == "open") ++open;
-            std::printf("level %d  %4.0f min  money %s  stations %zu  tables %d  customers %d\n", level,
+            std::printf("level %d  %4.0f min  money %s  stations %zu  tables %d  customers %d%s%s\n", level,
                         scene->Time() / 60.0, s["wallet"]["text"].get<std::string>().c_str(), s["stations"].size(), open,
-                        s["customers"].get<int>());
+                        s["customers"].get<int>(), autoplay ? "  doing: " : "",
+                        autoplay ? autoplay->Doing().c_str() : "");
             std::fflush(stdout);
         }
         return true;
@@ -166,6 +169,7 @@ int RunSession(const Options& options, const char* argv0) {
         std::unique_ptr<Autoplay> autoplay;
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(runtime);
         RunWatch watch(options, runtime);
+        watch.autoplay = autoplay.get();
         runtime.LoadSceneNow(0);
 #ifdef SUSHIYA_WINDOW
         if (!options.headless) {

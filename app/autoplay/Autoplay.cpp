@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/camera/Camera.h"
 #include "engine/input/InputService.h"
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/GameManager.h"
 #include "game/core/Item.h"
@@ -33,6 +36,30 @@ glm::vec3 ShelfSpot(const game::StationLink& link) {
     for (const auto& c : link.leftrightcolls)
         if (c) return c->GetTransform().Position();
     return link.GetTransform().Position();
+}
+
+// The first trigger collider on an object or below it: where standing counts.
+engine::ObjectId ZoneOf(const engine::GameObject& o) {
+    std::vector<engine::Collider*> cs;
+    o.GetComponentsInChildren(cs);
+    for (engine::Collider* c : cs)
+        if (c->isTrigger) return c->Id();
+    return {};
+}
+
+engine::ObjectId ShelfZone(const game::StationLink& link) {
+    for (const auto& c : link.leftrightcolls)
+        if (c) return c->Id();
+    return ZoneOf(link.GetObject());
+}
+
+// A station's work trigger: the collider tagged "Station" on it or below it.
+engine::ObjectId WorkZone(const game::Station& s) {
+    std::vector<engine::Collider*> cs;
+    s.GetObject().GetComponentsInChildren(cs);
+    for (engine::Collider* c : cs)
+        if (c->isTrigger && c->GetObject().CompareTag("Station")) return c->Id();
+    return {};
 }
 
 int Carried(const game::PickManager& pm, std::string_view name) {
@@ -80,7 +107,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         if (left < bestLeft) bestLeft = left, bestPad = p;
     }
     if (bestPad && carried == 0) {
-        out = {"pay " + bestPad->savestr, bestPad->GetTransform().Position(), 0.4f, 0.3};
+        out = {"pay " + bestPad->savestr, bestPad->GetTransform().Position(), 0.4f, 0.3, ZoneOf(bestPad->GetObject())};
         return true;
     }
 
@@ -91,7 +118,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
     for (game::LinkDesk* d : desks)
         if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
     if (richest && (carried == 0 || richest->MoneyOnTable() >= 5)) {
-        out = {"collect", richest->桌面点位->GetTransform().Position(), 0.5f, 0.4};
+        out = {"collect", richest->桌面点位->GetTransform().Position(), 0.5f, 0.4, {}};
         return true;
     }
 
@@ -106,7 +133,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
                 if (d < best) best = d, target = link.Get();
             }
         if (target) {
-            out = {"stock " + target->needStr, ShelfSpot(*target), 0.5f, 0.3};
+            out = {"stock " + target->needStr, ShelfSpot(*target), 0.5f, 0.3, ShelfZone(*target)};
             return true;
         }
     }
@@ -117,7 +144,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         bool outputFull = s->outStationLink && s->outStationLink->canbepick &&
                           s->outStationLink->curcount >= std::max(1, s->outStationLink->maxcount);
         if (outputFull) continue;
-        out = {"work " + s->savestr, s->workpos->GetTransform().Position(), 0.5f, 2.0};
+        out = {"work " + s->savestr, s->workpos->GetTransform().Position(), 0.5f, 2.0, WorkZone(*s)};
         return true;
     }
 
@@ -131,7 +158,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
                 for (const auto& link : other->needStations)
                     wanted |= link && link->needStr == o->outStr && !link->Full();
             if (!wanted) continue;
-            out = {"fetch " + o->outStr, ShelfSpot(*o), 0.5f, 0.6};
+            out = {"fetch " + o->outStr, ShelfSpot(*o), 0.5f, 0.6, ShelfZone(*o)};
             return true;
         }
     }
@@ -153,14 +180,15 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
             }
         if (bestBox) {
             double stand = 0.15 * (capacity - carried) + 0.3;
-            out = {"take " + std::string(game::NameOf(bestBox->type)), bestBox->GetTransform().Position(), 0.4f, stand};
+            out = {"take " + std::string(game::NameOf(bestBox->type)), bestBox->GetTransform().Position(), 0.4f, stand,
+                   ZoneOf(bestBox->GetObject())};
             return true;
         }
     }
 
     // 7. Hands full of what nobody wants right now: wait by the first station.
     if (!stations.empty() && stations.front()->workpos) {
-        out = {"wait", stations.front()->workpos->GetTransform().Position() + glm::vec3(1.5f, 0, 1.5f), 0.5f, 1.0};
+        out = {"wait", stations.front()->workpos->GetTransform().Position() + glm::vec3(1.5f, 0, 1.5f), 0.5f, 1.0, {}};
         return true;
     }
     return false;
@@ -189,7 +217,18 @@ void Autoplay::Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec
     input.SetStick({glm::dot(dir, r), glm::dot(dir, f)});
 }
 
+bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
+    if (FlatDistance(me, job.target) <= job.reach) return true;
+    auto* zone = static_cast<engine::Collider*>(engine::Object::Resolve(job.zone));
+    if (!zone) return false;
+    auto* physics = scene.FindSystem<engine::PhysicsWorld>();
+    if (!physics) return false;
+    physics->OverlapSphere(me + glm::vec3(0, 0.5f, 0), 0.25f, overlaps, true);
+    return std::find(overlaps.begin(), overlaps.end(), zone) != overlaps.end();
+}
+
 void Autoplay::BeforeFrame() {
+    static const bool trace = std::getenv("SUSHIYA_AUTOPLAY_TRACE") != nullptr;
     engine::Scene* scene = runtime->CurrentScene();
     auto& input = runtime->Service<engine::InputService>();
     if (!scene) return;
@@ -218,6 +257,7 @@ void Autoplay::BeforeFrame() {
             return;
         }
         if (!same) {
+            if (trace) std::fprintf(stderr, "autoplay %.2f: %s\n", now, next.name.c_str());
             job = next;
             hasJob = true;
             doing = job.name;
@@ -233,7 +273,7 @@ void Autoplay::BeforeFrame() {
         nextThink = now + 0.25;
     }
 
-    if (FlatDistance(me, job.target) <= job.reach) {
+    if (Arrived(*scene, me)) {
         input.Release();
         if (standingSince < 0) standingSince = now;
         // Stand out the job, then think afresh (standing longer is harmless).

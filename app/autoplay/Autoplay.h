@@ -10,11 +10,14 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+
+#include "engine/scene/Object.h"
 #include <glm/vec3.hpp>
 
 namespace engine {
 class Runtime;
 class Scene;
+class Collider;
 }  // namespace engine
 
 namespace app {
@@ -35,9 +38,14 @@ private:
         float reach = 0.6f;
         /// Seconds to stand once there before thinking again.
         double standFor = 0.5;
+        /// The trigger the player must stand in (a box, shelf, pad or work spot); when set,
+        /// being inside it counts as arrived whatever the distance.
+        engine::ObjectId zone;
     };
     bool Think(engine::Scene& scene, Job& out);
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
+    bool Arrived(engine::Scene& scene, const glm::vec3& me) ;
+    std::vector<engine::Collider*> overlaps;
 
     engine::Runtime* runtime;
     Job job;
