@@ -66,6 +66,10 @@ void CustomerAI::SetOk() {
 }
 
 void CustomerAI::MoveToNewPos(const glm::vec3& tar, int index) {
+    // One that has paid or given up is on its way out for good; turned round by a
+    // queue pass it would stand at the table for ever, since it can neither eat
+    // nor give up again.
+    if (state == State::Back || state == State::WaitDie) return;
     if (SameSpot(tar, target)) return;
     target = tar;
     canEat = false;

@@ -110,7 +110,8 @@ public:
               engine::GameObject* uiPool, float maxtime, LinkDesk& linkDesk);
     /// Scheduled "SetOk" 0.3 s after Init: the agent goes on, the customer acts.
     void SetOk();
-    /// Sends it to a stand position with place number index (1-based); the same target is ignored.
+    /// Sends it to a stand position with place number index (1-based); the same target is
+    /// ignored, and so is every call once it is walking back (it has paid or given up).
     void MoveToNewPos(const glm::vec3& tar, int index);
     /// Gives up (unless it has taken a plate): leaves the queue and walks back.
     void Errorback();

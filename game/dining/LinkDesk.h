@@ -7,6 +7,9 @@
 // positions keep waiting where they are until someone ahead leaves. When a
 // customer has eaten, its bills land on the nearest table top and the queue
 // stays frozen until every bill there has been collected, and 0.3 s more.
+// A bill counts as on the table when its collider reaches into a sphere of
+// radius 0.7 centred 1 above the table-top point and its pivot lies within 1
+// of that point: the point sits below the surface the bills rest on.
 //
 // Unlock state comes from the table manager: closed, offered (its unlock pad
 // shown) or open (board and carpet shown, registered with the game manager so
