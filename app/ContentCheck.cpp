@@ -35,6 +35,15 @@ std::string ObjectPath(const engine::GameObject& o) {
     return path;
 }
 
+// Every component of a type in the scene, inactive objects included (pads wait hidden).
+template <class T>
+std::vector<T*> AllOf(engine::Scene& scene) {
+    std::vector<T*> out;
+    for (const auto& o : scene.Objects())
+        if (!o->IsDestroying()) o->GetComponents(out);
+    return out;
+}
+
 template <game::ItemEnum E>
 std::vector<std::string> Names() {
     std::vector<std::string> out;
@@ -127,8 +136,7 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     engine::Scene& scene = *rt.CurrentScene();
     auto where = [&](const engine::GameObject& o) { return file + ": object '" + ObjectPath(o) + "'"; };
 
-    std::vector<game::SaveManager*> saves;
-    scene.FindObjectsOfType(saves);
+    std::vector<game::SaveManager*> saves = AllOf<game::SaveManager>(scene);
     if (saves.size() != 1) c.Add(file, "needs exactly one SaveManager, has " + std::to_string(saves.size()));
     for (game::SaveManager* s : saves) {
         CheckLists(*s, where(s->GetObject()), c);
@@ -139,12 +147,13 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     for (const char* tag : tags)
         if (!scene.FindWithTag(tag)) c.Add(file, std::string("no active object tagged \"") + tag + "\"");
 
-    auto* nav = scene.FindSystem<engine::NavSystem>();
-    const engine::NavMesh* mesh = nav && nav->HasMesh() ? nav->World().Mesh() : nullptr;
+    // The mesh is built when the first agent walks; build it now.
+    auto& nav = scene.System<engine::NavSystem>();
+    if (!nav.HasMesh()) nav.Rebuild();
+    const engine::NavMesh* mesh = nav.HasMesh() ? nav.World().Mesh() : nullptr;
     if (!mesh) c.Add(file, "no navigation mesh (no NavSurface, or it failed to build)");
 
-    std::vector<game::UnlockManager*> pads;
-    scene.FindObjectsOfType(pads);
+    std::vector<game::UnlockManager*> pads = AllOf<game::UnlockManager>(scene);
     std::map<std::string, const game::UnlockManager*> seen;
     const game::UnlockManager* lift = nullptr;
     for (const game::UnlockManager* p : pads) {
@@ -160,16 +169,14 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     }
     if (!lift) c.Add(file, "no lift pad: the level cannot end");
 
-    std::vector<game::LinkDesk*> desks;
-    scene.FindObjectsOfType(desks);
+    std::vector<game::LinkDesk*> desks = AllOf<game::LinkDesk>(scene);
     if (mesh)
         for (const game::LinkDesk* d : desks)
             for (const auto& stand : d->顾客站位)
                 if (stand && !mesh->IsOnMesh(stand->GetTransform().Position(), 0.3f, 0.6f))
                     c.Add(where(stand.Get() ? *stand : d->GetObject()), "stand position is off the navigation mesh");
 
-    std::vector<game::Station*> stations;
-    scene.FindObjectsOfType(stations);
+    std::vector<game::Station*> stations = AllOf<game::Station>(scene);
     if (mesh)
         for (const game::Station* s : stations)
             if (s->workpos && !mesh->IsOnMesh(s->workpos->GetTransform().Position(), 0.3f, 0.6f))
