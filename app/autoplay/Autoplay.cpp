@@ -106,6 +106,8 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         if (p->电梯 && pads.size() > 1 && money < left * 2) continue;
         if (left < bestLeft) bestLeft = left, bestPad = p;
     }
+    const double now = scene.Time();
+    if (bestPad && Blocked("pay " + bestPad->savestr, now)) bestPad = nullptr;
     if (bestPad && carried == 0) {
         out = {"pay " + bestPad->savestr, bestPad->GetTransform().Position(), 0.4f, 0.3, ZoneOf(bestPad->GetObject())};
         return true;
@@ -129,11 +131,12 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         for (game::Station* s : stations)
             for (const auto& link : s->needStations) {
                 if (!link || link->Full() || Carried(pm, link->needStr) == 0) continue;
+                if (Blocked("stock " + link->needStr + "@" + link->savestr, now)) continue;
                 float d = FlatDistance(me, ShelfSpot(*link));
                 if (d < best) best = d, target = link.Get();
             }
         if (target) {
-            out = {"stock " + target->needStr, ShelfSpot(*target), 0.5f, 0.3, ShelfZone(*target)};
+            out = {"stock " + target->needStr + "@" + target->savestr, ShelfSpot(*target), 0.5f, 0.6, ShelfZone(*target)};
             return true;
         }
     }
@@ -157,8 +160,8 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
             for (game::Station* other : stations)
                 for (const auto& link : other->needStations)
                     wanted |= link && link->needStr == o->outStr && !link->Full();
-            if (!wanted) continue;
-            out = {"fetch " + o->outStr, ShelfSpot(*o), 0.5f, 0.6, ShelfZone(*o)};
+            if (!wanted || Blocked("fetch " + o->outStr + "@" + o->savestr, now)) continue;
+            out = {"fetch " + o->outStr + "@" + o->savestr, ShelfSpot(*o), 0.5f, 0.6, ShelfZone(*o)};
             return true;
         }
     }
@@ -174,6 +177,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
                 if (!link || link->Full()) continue;
                 for (game::FoodBox* b : boxes) {
                     if (game::NameOf(b->type) != link->needStr) continue;
+                    if (Blocked("take " + link->needStr, now)) continue;
                     float d = FlatDistance(me, b->GetTransform().Position()) + static_cast<float>(link->curcount);
                     if (d < best) best = d, bestBox = b;
                 }
@@ -215,6 +219,19 @@ void Autoplay::Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec
         if (glm::dot(cr, cr) > 1e-6f) r = glm::normalize(cr);
     }
     input.SetStick({glm::dot(dir, r), glm::dot(dir, f)});
+}
+
+bool Autoplay::Blocked(const std::string& name, double now) const {
+    for (const auto& [n, until] : blocked)
+        if (n == name && now < until) return true;
+    return false;
+}
+
+void Autoplay::Block(const std::string& name, double now, double seconds) {
+    blocked.erase(std::remove_if(blocked.begin(), blocked.end(),
+                                 [&](const auto& b) { return b.first == name || b.second <= now; }),
+                  blocked.end());
+    blocked.emplace_back(name, now + seconds);
 }
 
 bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
@@ -273,11 +290,24 @@ void Autoplay::BeforeFrame() {
         nextThink = now + 0.25;
     }
 
+    game::SaveManager* save = game::SaveManager::instance.Get();
+    game::PickManager* pm = pc->pickManager.Get();
     if (Arrived(*scene, me)) {
         input.Release();
-        if (standingSince < 0) standingSince = now;
+        if (standingSince < 0) {
+            standingSince = now;
+            carriedAtArrival = pm ? CarriedCount(*pm) : -1;
+            moneyAtArrival = save ? save->MyMoney() : 0;
+        }
         // Stand out the job, then think afresh (standing longer is harmless).
         if (now - standingSince >= job.standFor) {
+            // A job that changed nothing while stood out is left alone for a while,
+            // so one stubborn shelf or pad cannot hold the whole game up.
+            int carriedNow = pm ? CarriedCount(*pm) : -1;
+            long long moneyNow = save ? save->MyMoney() : 0;
+            bool moves = job.name.rfind("stock", 0) == 0 || job.name.rfind("take", 0) == 0 || job.name.rfind("fetch", 0) == 0;
+            if ((moves && carriedNow == carriedAtArrival) || (job.name.rfind("pay", 0) == 0 && moneyNow == moneyAtArrival))
+                Block(job.name, now, 30.0);
             nextThink = now;
             standingSince = -1.0;
             hasJob = false;
@@ -286,6 +316,7 @@ void Autoplay::BeforeFrame() {
     }
     // A job that cannot be reached is dropped after a while.
     if (now - jobStarted > 20.0) {
+        Block(job.name, now, 30.0);
         hasJob = false;
         input.Release();
         return;

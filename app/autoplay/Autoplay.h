@@ -46,6 +46,12 @@ private:
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
     bool Arrived(engine::Scene& scene, const glm::vec3& me) ;
     std::vector<engine::Collider*> overlaps;
+    /// Jobs that did nothing when stood out, by name, and until when they are not tried.
+    std::vector<std::pair<std::string, double>> blocked;
+    bool Blocked(const std::string& name, double now) const;
+    void Block(const std::string& name, double now, double seconds);
+    int carriedAtArrival = -1;
+    long long moneyAtArrival = 0;
 
     engine::Runtime* runtime;
     Job job;
