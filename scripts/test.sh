@@ -7,16 +7,19 @@ bash scripts/setup-deps.sh
 jobs=$(nproc)
 run_preset() {
   local preset=$1
+  shift
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
-  ctest --preset "$preset" -j "$jobs" --timeout 900
+  ctest --preset "$preset" -j "$jobs" --timeout 900 "$@"
 }
 run_preset debug
 if [ "${SUSHIYA_SKIP_ASAN:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_preset asan
+  # The whole-level playthroughs of levels 2-5 take many minutes under the
+  # sanitizers; the debug run plays all five, the sanitizer run level 1 and the autoplay.
+  run_preset asan -E "Playthrough.*Level[2-5]"
 fi
 echo "== all tests passed"
