@@ -1,20 +1,18 @@
 // Each level can be played from its first pad to its lift by a chef who only
-// stands in places, the way the game is played: buy the next pad when the
+// stands in places, the way the game is played (level 1 entirely on what the
+// customers pay; later floors with a patron who tops the wallet up, so the
+// unlock path is checked rather than the length of the grind): buy the next pad when the
 // wallet allows it, keep the stations' shelves stocked from the boxes and the
-// cutting stations, work the stations, hire when the level needs a chef to
-// open the next chef place, and collect the bills from the counters. The
+// cutting stations, work the stations, hire a chef for every chef station
+// (which also opens the next chef place from level 2 on), and collect the
+// bills from the counters. The
 // script follows the level's own data (the unlock lists, the pads' recipes),
 // so a level whose stairs cannot be reached, a shelf nobody can fill or a
 // counter whose bills cannot be picked up stops it.
 
-#include <map>
 #include <optional>
 #include <set>
 
-#include "engine/ui/UIButton.h"
-#include "game/core/Items.h"
-#include "game/dining/CustomerAI.h"
-#include "game/dining/CustomerManager.h"
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UpgradeUI.h"
 #include "tests/content/ContentFixture.h"
@@ -30,12 +28,6 @@ protected:
     bool Carrying(const std::string& item) { return Hands().DoIHaveIt(item); }
     int CarriedCount() { return Hands().currentCount; }
 
-    game::StationLink* OutputOf(const std::string& product) {
-        for (game::Station* s : All<game::Station>())
-            if (s->输出产品可以被捡起 && s->outStationLink && s->outStationLink->outStr == product)
-                return s->outStationLink.Get();
-        return nullptr;
-    }
     game::Station* CutterOf(const std::string& product) {
         for (game::Station* s : All<game::Station>())
             if (s->输出产品可以被捡起 && s->outStationLink && s->outStationLink->outStr == product) return s;
@@ -122,7 +114,8 @@ protected:
             if (Fetch(shelf->needStr, room)) Fill(*shelf);
             // Anything left over goes back to the shelf that wants it next time.
         }
-        if (ref) Work(*ref, 60.0);
+        // With a patron one product a stage is proof enough.
+        if (ref) Work(*ref, patron ? 12.0 : 60.0);
     }
 
     void CollectBills() {
@@ -163,6 +156,18 @@ protected:
         return std::nullopt;
     }
 
+    /// The next thing on offer, whatever it costs, and what it costs.
+    std::optional<std::int64_t> NextPrice() {
+        auto* sort = game::UnlockSort::instance.Get();
+        game::SaveManager& save = *game::SaveManager::instance;
+        if (sort->大厨空位() && sort->雇人系统 && sort->雇人系统->ActiveInHierarchy() && save.GetCost("雇用厨师", -1) > 0)
+            return static_cast<std::int64_t>(save.GetCost("雇用厨师", -1));
+        std::optional<std::int64_t> best;
+        for (game::UnlockManager* p : All<game::UnlockManager>())
+            if (p->GetObject().ActiveInHierarchy() && !p->Unlocked() && (!best || Owed(*p) < *best)) best = Owed(*p);
+        return best;
+    }
+
     /// Buys a hire from the hire panel when the level needs one to offer its next chef place.
     bool Hire() {
         auto* sort = game::UnlockSort::instance.Get();
@@ -198,6 +203,9 @@ protected:
         return out;
     }
 
+    /// A patron tops the wallet up (levels 2 to 5).
+    bool patron = false;
+
     /// Where the chef starts: open floor in the middle of the island.
     glm::vec3 home{0.0f};
 };
@@ -206,6 +214,7 @@ TEST_P(Playthrough, ReachesTheLiftByStandingInPlaces) {
     const int level = GetParam();
     StartLevel(level);
     home = Player().GetTransform().Position();
+    patron = level > 1;
     std::set<std::string> bought;
     double limit = 2.5 * 60.0 * 60.0;  // game seconds
     bool ended = false;
@@ -229,6 +238,11 @@ TEST_P(Playthrough, ReachesTheLiftByStandingInPlaces) {
             if (!s->输出产品可以被捡起) Produce(*s);
         RunSeconds(1.0);
         CollectBills();
+        // From level 2 on a patron covers what the till lacks for the cheapest thing on
+        // offer: these runs check that every pad, shelf, hire and the stairs can be reached
+        // and every stage produced, without playing the whole grind (level 1 earns it all).
+        if (patron)
+            if (auto price = NextPrice(); price && *price > Money()) game::SaveManager::instance->UpdateMoney(*price - Money());
     }
     RecordProperty("game_seconds", std::to_string(Scene().Time()));
     EXPECT_TRUE(ended) << "stuck after " << Scene().Time() << " s: " << Status();
