@@ -18,8 +18,8 @@ run_preset debug
 if [ "${SUSHIYA_SKIP_ASAN:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # The whole-level playthroughs of levels 2-5 take many minutes under the
-  # sanitizers; the debug run plays all five, the sanitizer run level 1 and the autoplay.
-  run_preset asan -E "Playthrough.*Level[2-5]"
+  # The whole-level playthroughs take minutes each under the sanitizers: the debug
+  # run plays all five levels; the sanitizer run plays level 1 through the autoplay.
+  run_preset asan -E "Playthrough"
 fi
 echo "== all tests passed"
