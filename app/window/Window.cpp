@@ -121,7 +121,13 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
         int frame = 0;
         bool running = result == WindowResult::Finished;
         bool fullscreen = options.fullscreen;
+        const bool fixedStep = options.fixedStep || !options.screenshot.empty();
+        // SDL sends axis events only for opened controllers; it announces the ones
+        // already plugged in as added at start-up.
+        std::vector<SDL_GameController*> controllers;
+        glm::vec2 padAxes(0.0f);
         while (running) {
+            if (options.beforeEvents) options.beforeEvents(frame);
             SDL_Event e;
             int drawW = width, drawH = height, winW = width, winH = height;
             SDL_GL_GetDrawableSize(window, &drawW, &drawH);
@@ -160,6 +166,27 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                     else if (e.type == SDL_FINGERMOTION) input.PointerMove(p);
                     else input.PointerUp(p);
                 }
+                if (e.type == SDL_CONTROLLERDEVICEADDED)
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) controllers.push_back(pad);
+                if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+                    SDL_GameController* gone = SDL_GameControllerFromInstanceID(e.cdevice.which);
+                    auto it = std::find(controllers.begin(), controllers.end(), gone);
+                    if (gone && it != controllers.end()) {
+                        SDL_GameControllerClose(gone);
+                        controllers.erase(it);
+                    }
+                    // An unplugged pad must not leave the chef walking.
+                    padAxes = glm::vec2(0.0f);
+                    input.SetGamepadStick(padAxes);
+                }
+                if (e.type == SDL_CONTROLLERAXISMOTION &&
+                    (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)) {
+                    float value = std::max(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f);
+                    // SDL's y axis points down; the stick's points up (forward).
+                    if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padAxes.x = value;
+                    else padAxes.y = -value;
+                    input.SetGamepadStick(padAxes);
+                }
                 if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                 if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
                     fullscreen = !fullscreen;
@@ -176,7 +203,7 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             double dt = static_cast<double>(now - last) / frequency;
             last = now;
             // Screenshots and scripted runs use the headless frame time, so they are repeatable.
-            if (!options.screenshot.empty()) dt = 1.0 / 120.0;
+            if (fixedStep) dt = 1.0 / 120.0;
             dt = std::clamp(dt, 0.0, 0.1);
             if (perFrame && !perFrame()) break;
             SDL_GL_GetDrawableSize(window, &width, &height);
@@ -204,8 +231,9 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             // Pace to the target frame rate without burning a core.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
             double budget = 1.0 / std::max(runtime.targetFrameRate, 30);
-            if (options.screenshot.empty() && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+            if (!fixedStep && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
+        for (SDL_GameController* pad : controllers) SDL_GameControllerClose(pad);
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

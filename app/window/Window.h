@@ -16,6 +16,12 @@ struct WindowOptions {
     int frames = 0;
     double seconds = -1;     ///< stop after this much game time (< 0: never)
     bool fullscreen = false;
+    /// Every frame advances the game by the headless 1/120 s and the loop does not
+    /// pace itself to the frame rate, so a scripted run repeats (screenshots always do this).
+    bool fixedStep = false;
+    /// Runs at the top of every frame (0, 1, ...), before the window drains SDL's event
+    /// queue: scripted input pushes its SDL events here and they take the real path.
+    std::function<void(int frame)> beforeEvents;
 };
 
 /// Result of running the window.
