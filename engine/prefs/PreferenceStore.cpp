@@ -192,6 +192,10 @@ struct PreferenceStore::Impl {
     bool readOnly = false;
     bool needsTable = false;
     bool closedReported = false;
+    // Rows opening could not read, reported once we know whether the game can write over them.
+    std::vector<std::string> skippedRows;
+    int skippedRowCount = 0;
+    std::string keptCopy;  // where KeepCopy() put the file, once
     int failingCode = SQLITE_OK;  // the commit failure last reported; SQLITE_OK while saving works
     int journalFrames = 0;        // pages in the journal after the last commit (main thread only)
     std::uint64_t inlineCheckpointFrom = 0;  // journal size that makes Commit() checkpoint itself
@@ -297,6 +301,7 @@ struct PreferenceStore::Impl {
             std::string readWriteReason = inspection.reason;
             inspection = LoadReadOnly(mainSize > 0);
             if (inspection.verdict == Verdict::Good) {
+                SettleSkippedRows();
                 Report(About("can only be read (" + readWriteReason +
                              "): progress is loaded, but nothing will be saved"));
                 return true;
@@ -330,7 +335,10 @@ struct PreferenceStore::Impl {
             Report(About("is an empty file (0 bytes) and holds no progress; starting a new game. If there was "
                          "progress before, the file was wiped outside the game"));
         }
+        bool couldWrite = !readOnly;
+        SettleSkippedRows();
         if (readOnly) {
+            if (couldWrite) return true;  // said why above
             Report(About("can only be read: progress is loaded, but nothing will be saved"));
             return true;
         }
@@ -395,6 +403,14 @@ struct PreferenceStore::Impl {
         case SQLITE_PERM: return {Verdict::ReadOnly, reason};
         case SQLITE_BUSY:
         case SQLITE_LOCKED: return {Verdict::Failed, "it is locked by another program (" + reason + ")"};
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+            // No room for the journal's index: the progress can still be read, just not saved.
+            if (int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+                (result & 0xff) == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT) {
+                return {Verdict::ReadOnly, "the disk is full (" + reason + ")"};
+            }
+            return {Verdict::Failed, "cannot read it: " + reason};
         default: return {Verdict::Failed, "cannot read it: " + reason};
         }
     }
@@ -486,11 +502,11 @@ struct PreferenceStore::Impl {
         Statement rows;
         int result = rows.Prepare(db, "SELECT key, kind, value FROM prefs", false);
         if (result != SQLITE_OK) return Classify(result);
-        int skipped = 0;
+        skippedRows.clear();
+        int& skipped = skippedRowCount;
+        skipped = 0;
         auto skip = [&](std::string key, const std::string& why) {
-            if (++skipped <= MaxSkippedRowMessages) {
-                Report(About("skipped the row for key '" + key + "': " + why + "; it stays in the file untouched"));
-            }
+            if (++skipped <= MaxSkippedRowMessages) skippedRows.push_back("skipped the row for key '" + key + "': " + why);
             // Known to the file but unreadable: reads say missing, DeleteKey still removes it.
             values.try_emplace(std::move(key));
         };
@@ -498,10 +514,9 @@ struct PreferenceStore::Impl {
         while ((result = sqlite3_step(row)) == SQLITE_ROW) {
             int keyType = sqlite3_column_type(row, 0);
             if (keyType != SQLITE_TEXT) {
-                if (++skipped <= MaxSkippedRowMessages) {
-                    Report(About(std::string("skipped a row whose key is ") + SqliteTypeName(keyType) +
-                                 ", not text; it stays in the file untouched"));
-                }
+                if (++skipped <= MaxSkippedRowMessages)
+                    skippedRows.push_back(std::string("skipped a row whose key is ") + SqliteTypeName(keyType) +
+                                          ", not text");
                 continue;
             }
             std::string key = ColumnText(row, 0);
@@ -554,21 +569,70 @@ struct PreferenceStore::Impl {
             values.emplace(std::move(key), std::move(entry));
         }
         if (result != SQLITE_DONE) return Classify(result);
-        if (skipped > MaxSkippedRowMessages) {
-            Report(About("skipped " + std::to_string(skipped - MaxSkippedRowMessages) + " more unreadable rows"));
-        }
+        if (skipped > MaxSkippedRowMessages)
+            skippedRows.push_back("skipped " + std::to_string(skipped - MaxSkippedRowMessages) + " more unreadable rows");
         return {};
     }
 
-    bool MoveAside(std::string& movedTo, std::string& error) {
+    // "<file><infix><time>", numbered when a file of that name (or a sibling) exists.
+    fs::path FreeName(std::string_view infix) const {
         std::string stamp = TimestampNow();
-        fs::path target;
         for (int attempt = 1;; ++attempt) {
-            target = WithSuffix(file, ".bad-" + stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt)));
+            fs::path target =
+                WithSuffix(file, std::string(infix) + stamp + (attempt == 1 ? "" : "-" + std::to_string(attempt)));
             bool taken = false;
             for (std::string_view suffix : SiblingSuffixes) taken = taken || Exists(WithSuffix(target, suffix));
-            if (!taken) break;
+            if (!taken) return target;
         }
+    }
+
+    // Copies the file and its siblings byte for byte; the copy's path, or "" with `error`.
+    std::string CopyFiles(std::string& error) {
+        // A background checkpoint would change the file under the copy.
+        std::lock_guard checkpointing(checkpointMutex);
+        fs::path target = FreeName(".kept-");
+        for (std::string_view suffix : SiblingSuffixes) {
+            fs::path from = WithSuffix(file, suffix);
+            if (!Exists(from)) continue;
+            std::error_code code;
+            fs::copy_file(from, WithSuffix(target, suffix), code);
+            if (code) {
+                error = "copying '" + from.string() + "' failed: " + code.message();
+                for (std::string_view done : SiblingSuffixes) {
+                    std::error_code ignored;
+                    fs::remove(WithSuffix(target, done), ignored);  // our own partial copy, not a save
+                }
+                return {};
+            }
+        }
+        return target.string();
+    }
+
+    // Rows that could not be read are still in the file, but the game will write
+    // over some of them (a wallet it cannot read is written afresh). Keep a copy
+    // of the file as it was first; without one, save nothing.
+    void SettleSkippedRows() {
+        if (skippedRowCount == 0) return;
+        std::string note;
+        if (readOnly) {
+            note = "; it stays in the file untouched";
+        } else {
+            std::string failure;
+            keptCopy = CopyFiles(failure);
+            if (keptCopy.empty()) {
+                readOnly = true;
+                note = "; no copy of the file could be kept (" + failure +
+                       "), so nothing will be saved to it this session";
+            } else {
+                note = "; the file as it was is kept in '" + keptCopy + "'";
+            }
+        }
+        for (const std::string& row : skippedRows) Report(About(row + note));
+        skippedRows.clear();
+    }
+
+    bool MoveAside(std::string& movedTo, std::string& error) {
+        fs::path target = FreeName(".bad-");
         for (std::string_view suffix : SiblingSuffixes) {
             fs::path from = WithSuffix(file, suffix);
             if (!Exists(from)) continue;
@@ -974,6 +1038,18 @@ bool PreferenceStore::Close() {
     if (!state.readOnly) Checkpoint();
     state.CloseConnections();
     return saved;
+}
+
+std::string PreferenceStore::KeepCopy(std::string_view why) {
+    Impl& state = *impl;
+    if (!state.keptCopy.empty() || state.file.empty() || state.db == nullptr) return state.keptCopy;
+    std::string failure;
+    state.keptCopy = state.CopyFiles(failure);
+    if (state.keptCopy.empty())
+        state.Report(state.About("cannot keep a copy of it (" + failure + ") although " + std::string(why)));
+    else
+        state.Report(state.About("the file as it was is kept in '" + state.keptCopy + "' because " + std::string(why)));
+    return state.keptCopy;
 }
 
 std::vector<std::string> PreferenceStore::TakeMessages() {

@@ -48,7 +48,9 @@
 // siblings (never deleted), and a fresh store starts. A single row that does
 // not fit (unknown kind, value of the wrong SQLite type, int outside 32 bits,
 // float outside float range, non-text key) is skipped with a message and left
-// untouched in the file, so one bad row does not cost the rest of the save.
+// in the file, so one bad row does not cost the rest of the save; as the game
+// may later write over such a key, the file as it was is first copied to
+// `<file>.kept-YYYYMMDD-HHMMSS` (if no copy can be made, nothing is saved).
 // An existing 0-byte file is a valid empty store; it is used, with a warning
 // that it holds no progress.
 //
@@ -139,6 +141,11 @@ public:
     /// memory; later writes are kept in memory only. True if everything was saved.
     bool Close();
 
+    /// Copies the file as it is on disk now, with its journal, to `<file>.kept-YYYYMMDD-HHMMSS`:
+    /// for a value the game cannot read and will write over. Once per store (opening makes
+    /// it too, when it skipped rows); later calls return the same path. "" for InMemory()
+    /// or when copying failed (reported).
+    std::string KeepCopy(std::string_view why);
     /// Messages reported since the last call, oldest first (each also went to stderr).
     std::vector<std::string> TakeMessages();
     /// The store's file; empty for InMemory().

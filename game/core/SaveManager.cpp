@@ -299,7 +299,12 @@ std::int64_t SaveManager::MyMoney() const {
     const std::string text = Prefs(*this).GetString(kMoney);
     std::int64_t value = 0;
     if (ParseMoney(text, value)) return value;
-    ReportOnce("the saved wallet \"Money\" = \"" + text + "\" is not a whole 64-bit number; reading it as 0");
+    const std::string message =
+        "the saved wallet \"Money\" = \"" + text + "\" is not a whole 64-bit number; reading it as 0";
+    // The next income writes over the text: keep the file as it was, once.
+    if (!reported.contains(message))
+        Prefs(*this).KeepCopy("its \"Money\" = \"" + text + "\" is not a whole number and the game counts it as 0");
+    ReportOnce(message);
     return 0;
 }
 

@@ -12,7 +12,8 @@
 // Wallet. "Money" holds the decimal text of a signed 64-bit integer. Only
 // UpdateMoney changes it; spending more than the wallet holds is refused, and
 // income beyond the 64-bit range saturates at the largest value. A stored text
-// that is not a number reads as 0 (reported once). Income replays the money
+// that is not a number reads as 0 (reported once, after the store has kept a
+// copy of its file, since the next income writes over it). Income replays the money
 // effect and sound at most once per `st` seconds. Where the level carries
 // money on the back, the bills follow the wallet; a bill value of 0 or less
 // stands for no money, so no bills are laid or taken off.
