@@ -22,7 +22,14 @@
 #include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
 #include "game/player/PlayerController.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIGraphic.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/UIText.h"
 #include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockSort.h"
+#include "game/progression/Upgrade.h"
+#include "game/progression/UpgradeUI.h"
 
 namespace app {
 
@@ -67,6 +74,21 @@ int Carried(const game::PickManager& pm, std::string_view name) {
     for (const auto& item : pm.itemList)
         if (item && game::NameOf(item->type) == name) ++n;
     return n;
+}
+
+// A station that turns an item into itself only moves it round in circles.
+bool MakesWhatItTakes(const game::Station& s, std::string_view item) {
+    return s.outStationLink && s.outStationLink->outStr == item;
+}
+
+// Free places on every shelf that takes this item.
+int Room(const std::vector<game::Station*>& stations, std::string_view item) {
+    int room = 0;
+    for (const game::Station* s : stations)
+        if (!MakesWhatItTakes(*s, item))
+            for (const auto& link : s->needStations)
+            if (link && link->needStr == item) room += std::max(0, link->maxcount - link->curcount);
+    return room;
 }
 
 int CarriedCount(const game::PickManager& pm) {
@@ -117,12 +139,24 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
     std::vector<game::LinkDesk*> desks;
     scene.FindObjectsOfType(desks);
     game::LinkDesk* richest = nullptr;
-    for (game::LinkDesk* d : desks)
+    for (game::LinkDesk* d : desks) {
+        // A bill that fell where no one can reach is left there.
+        if (Blocked("collect desk" + std::to_string(d->defautIndex), now)) continue;
         if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
+    }
     if (richest && (carried == 0 || richest->MoneyOnTable() >= 5)) {
-        out = {"collect", richest->桌面点位->GetTransform().Position(), 0.5f, 0.4, {}};
+        out = {"collect desk" + std::to_string(richest->defautIndex), richest->桌面点位->GetTransform().Position(), 0.5f,
+               0.4, {}};
         return true;
     }
+
+    // 2b. An upgrade or a hire that pays off, from money the next pad does not need.
+    std::int64_t reserve = std::numeric_limits<std::int64_t>::max();
+    for (game::UnlockManager* p : pads)
+        if (!p->Unlocked() && p->GetObject().ActiveInHierarchy())
+            reserve = std::min<std::int64_t>(reserve, std::max<std::int64_t>(0, p->needVale - p->Paid()));
+    if (reserve == std::numeric_limits<std::int64_t>::max()) reserve = 0;
+    if (carried == 0 && ThinkUpgrade(scene, money, reserve, out)) return true;
 
     // 3. Carrying something a shelf wants: put it there.
     if (carried > 0) {
@@ -130,7 +164,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         float best = 1e9f;
         for (game::Station* s : stations)
             for (const auto& link : s->needStations) {
-                if (!link || link->Full() || Carried(pm, link->needStr) == 0) continue;
+                if (!link || link->Full() || Carried(pm, link->needStr) == 0 || MakesWhatItTakes(*s, link->needStr)) continue;
                 if (Blocked("stock " + link->needStr + "@" + link->savestr, now)) continue;
                 float d = FlatDistance(me, ShelfSpot(*link));
                 if (d < best) best = d, target = link.Get();
@@ -159,9 +193,14 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
             bool wanted = false;
             for (game::Station* other : stations)
                 for (const auto& link : other->needStations)
-                    wanted |= link && link->needStr == o->outStr && !link->Full();
+                    wanted |= link && link->needStr == o->outStr && !link->Full() && !MakesWhatItTakes(*other, o->outStr);
             if (!wanted || Blocked("fetch " + o->outStr + "@" + o->savestr, now)) continue;
+            // Never more than the shelves can take: a stack nobody wants cannot be set down
+            // again, and full hands cannot fetch what the station lacks.
+            const int room = Room(stations, o->outStr);
+            if (room <= Carried(pm, o->outStr)) continue;
             out = {"fetch " + o->outStr + "@" + o->savestr, ShelfSpot(*o), 0.5f, 0.6, ShelfZone(*o)};
+            out.wantCarried = std::min(capacity, carried + room - Carried(pm, o->outStr));
             return true;
         }
     }
@@ -175,6 +214,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         for (game::Station* s : stations)
             for (const auto& link : s->needStations) {
                 if (!link || link->Full()) continue;
+                if (Room(stations, link->needStr) <= Carried(pm, link->needStr)) continue;
                 for (game::FoodBox* b : boxes) {
                     if (game::NameOf(b->type) != link->needStr) continue;
                     if (Blocked("take " + link->needStr, now)) continue;
@@ -184,8 +224,9 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
             }
         if (bestBox) {
             double stand = 0.15 * (capacity - carried) + 0.3;
-            out = {"take " + std::string(game::NameOf(bestBox->type)), bestBox->GetTransform().Position(), 0.4f, stand,
-                   ZoneOf(bestBox->GetObject())};
+            const std::string item(game::NameOf(bestBox->type));
+            out = {"take " + item, bestBox->GetTransform().Position(), 0.4f, stand, ZoneOf(bestBox->GetObject())};
+            out.wantCarried = std::min(capacity, carried + Room(stations, item) - Carried(pm, item));
             return true;
         }
     }
@@ -196,6 +237,99 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         return true;
     }
     return false;
+}
+
+Autoplay::SeenPanel& Autoplay::Seen(engine::ObjectId upgrade) {
+    for (SeenPanel& p : seen)
+        if (p.upgrade == upgrade) return p;
+    seen.push_back({upgrade, {}, {}, -1.0});
+    return seen.back();
+}
+
+bool Autoplay::ThinkUpgrade(engine::Scene& scene, std::int64_t money, std::int64_t reserve, Job& out) {
+    using Kind = game::Upgrade::升级类型;
+    std::vector<game::Upgrade*> zones;
+    scene.FindObjectsOfType(zones);
+    const double now = scene.Time();
+    game::UnlockSort* sequence = game::UnlockSort::instance.Get();
+    const bool emptyKitchen = sequence && sequence->大厨空位();
+    game::Upgrade* bestZone = nullptr;
+    int bestRow = -1;
+    std::int64_t bestPrice = std::numeric_limits<std::int64_t>::max();
+    bool bestIsHire = false;
+    for (game::Upgrade* z : zones) {
+        if (!z->面板) continue;
+        if (z->类型选择 == Kind::厨师升级) {
+            // A chef panel only pays off for a station someone works at.
+            auto* station = z->GetObject().GetComponentInParent<game::Station>();
+            if (!station || !station->haveCooker) continue;
+        }
+        const std::string where = z->GetObject().Name() + "#" + std::to_string(z->Id().index);
+        SeenPanel& sp = Seen(z->Id());
+        if (sp.seenAt < 0) {
+            // Never looked: worth a walk once there is money to spend.
+            if (money >= 50 && !Blocked("look " + where, now) && !bestZone) bestZone = z, bestRow = -1;
+            continue;
+        }
+        for (std::size_t r = 0; r < sp.prices.size() && r < sp.rows.size(); ++r) {
+            const std::int64_t price = sp.prices[r];
+            if (price <= 0 || price > money) continue;
+            const std::string& row = sp.rows[r];
+            if (Blocked("upgrade " + row + "@" + where, now)) continue;
+            bool hire = row == "雇用厨师";
+            if (row == "雇用切菜工") continue;  // nobody cuts for it
+            if (hire && (!emptyKitchen || z->类型选择 != Kind::雇佣面板)) continue;
+            if (!hire && price > money - reserve) continue;
+            // A hire frees the player and opens the next chef place: before any other upgrade.
+            bool better = (hire && !bestIsHire) || (hire == bestIsHire && price < bestPrice) || bestRow < 0;
+            if (!better) continue;
+            bestZone = z, bestRow = static_cast<int>(r), bestPrice = price, bestIsHire = hire;
+        }
+    }
+    if (!bestZone) return false;
+    const std::string where = bestZone->GetObject().Name() + "#" + std::to_string(bestZone->Id().index);
+    const SeenPanel& sp = Seen(bestZone->Id());
+    out = {bestRow < 0 ? "look " + where : "upgrade " + sp.rows[static_cast<std::size_t>(bestRow)] + "@" + where,
+           bestZone->GetTransform().Position(), 0.3f, 0.8, ZoneOf(bestZone->GetObject())};
+    out.upgrade = bestZone->Id();
+    out.row = bestRow;
+    return true;
+}
+
+void Autoplay::AtUpgradeZone(engine::Scene& scene) {
+    auto* zone = static_cast<game::Upgrade*>(engine::Object::Resolve(job.upgrade));
+    if (!zone) return;
+    engine::GameObject* panel = zone->面板.Get();
+    if (!panel || !panel->ActiveInHierarchy()) return;
+    game::UpgradeUI* ui = panel->GetComponent<game::UpgradeUI>();
+    if (!ui) return;
+    // What the open panel shows: a row at its top reads "--".
+    SeenPanel& sp = Seen(job.upgrade);
+    sp.rows = ui->eventStr;
+    sp.prices.assign(ui->eventStr.size(), 0);
+    for (std::size_t r = 0; r < sp.prices.size() && r < ui->curNeed.size(); ++r) {
+        const engine::UIText* text = r < ui->needMoneyText.size() ? ui->needMoneyText[r].Get() : nullptr;
+        bool atTop = !text || text->text == game::UpgradeUI::kNoPrice;
+        sp.prices[r] = atTop ? 0 : ui->curNeed[r];
+    }
+    sp.seenAt = scene.Time();
+    if (job.row < 0 || job.clicked || static_cast<std::size_t>(job.row) >= ui->needMoneyText.size()) return;
+    engine::UIText* price = ui->needMoneyText[static_cast<std::size_t>(job.row)].Get();
+    engine::Transform* badge = price ? price->GetTransform().Parent() : nullptr;
+    engine::UIButton* button = badge ? badge->GetObject().GetComponentInChildren<engine::UIButton>() : nullptr;
+    if (!button) return;
+    // Click where the button is drawn, as a finger would.
+    auto& uiSystem = scene.System<engine::UISystem>();
+    drawList.clear();
+    uiSystem.CollectDrawList(drawList);
+    for (const engine::UIDrawItem& item : drawList) {
+        glm::vec4 c = item.localToScreen * glm::vec4(item.rect.Center(), 0.0f, 1.0f);
+        glm::vec2 pixel(c.x, c.y);
+        if (uiSystem.ButtonAt(pixel) != button) continue;
+        runtime->Service<engine::InputService>().QueueClick(pixel);
+        job.clicked = true;
+        return;
+    }
 }
 
 void Autoplay::Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to) {
@@ -252,6 +386,8 @@ void Autoplay::BeforeFrame() {
     if (loadCount != runtime->SceneLoadCount()) {
         loadCount = runtime->SceneLoadCount();
         hasJob = false;
+        seen.clear();
+        blocked.clear();
         input.Release();
     }
     game::PlayerController* pc = game::PlayerController::instance.Get();
@@ -294,6 +430,13 @@ void Autoplay::BeforeFrame() {
     game::PickManager* pm = pc->pickManager.Get();
     if (Arrived(*scene, me)) {
         input.Release();
+        if (job.upgrade.IsValid()) AtUpgradeZone(*scene);
+        if (job.wantCarried >= 0 && pm && std::max(CarriedCount(*pm), pm->currentCount) + (pm->inloading ? 1 : 0) >= job.wantCarried) {
+            nextThink = now;
+            standingSince = -1.0;
+            hasJob = false;
+            return;
+        }
         if (standingSince < 0) {
             standingSince = now;
             carriedAtArrival = pm ? CarriedCount(*pm) : -1;
@@ -306,7 +449,10 @@ void Autoplay::BeforeFrame() {
             int carriedNow = pm ? CarriedCount(*pm) : -1;
             long long moneyNow = save ? save->MyMoney() : 0;
             bool moves = job.name.rfind("stock", 0) == 0 || job.name.rfind("take", 0) == 0 || job.name.rfind("fetch", 0) == 0;
-            if ((moves && carriedNow == carriedAtArrival) || (job.name.rfind("pay", 0) == 0 && moneyNow == moneyAtArrival))
+            bool pays = job.name.rfind("pay", 0) == 0 || job.name.rfind("collect", 0) == 0 ||
+                        (job.row >= 0 && job.upgrade.IsValid());
+            if ((moves && carriedNow == carriedAtArrival) || (pays && moneyNow == moneyAtArrival) ||
+                (job.upgrade.IsValid() && job.row < 0 && Seen(job.upgrade).seenAt < 0))
                 Block(job.name, now, 30.0);
             nextThink = now;
             standingSince = -1.0;

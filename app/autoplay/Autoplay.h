@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/scene/Object.h"
+#include "engine/ui/UISystem.h"
 #include <glm/vec3.hpp>
 
 namespace engine {
@@ -32,6 +34,9 @@ public:
 
 private:
     struct Job {
+        Job() = default;
+        Job(std::string name, glm::vec3 target, float reach, double standFor, engine::ObjectId zone = {})
+            : name(std::move(name)), target(target), reach(reach), standFor(standFor), zone(zone) {}
         std::string name;
         glm::vec3 target{0.0f};
         /// Stand still once within this distance of the target (the job works by standing).
@@ -41,7 +46,27 @@ private:
         /// The trigger the player must stand in (a box, shelf, pad or work spot); when set,
         /// being inside it counts as arrived whatever the distance.
         engine::ObjectId zone;
+        /// An upgrade job: the zone's Upgrade component and the panel row to buy (from 0),
+        /// or -1 to only look at the prices.
+        engine::ObjectId upgrade;
+        int row = -1;
+        bool clicked = false;
+        /// Fetch and take jobs: walk on once the hands hold this many (items in flight count).
+        int wantCarried = -1;
     };
+    /// Prices last seen on the panel a zone opens (0 = the row is at its top).
+    struct SeenPanel {
+        engine::ObjectId upgrade;
+        std::vector<std::int64_t> prices;
+        std::vector<std::string> rows;
+        double seenAt = -1.0;
+    };
+    bool ThinkUpgrade(engine::Scene& scene, std::int64_t money, std::int64_t reserve, Job& out);
+    /// Reads the open panel of the zone stood in and, for a buy job, clicks its row once.
+    void AtUpgradeZone(engine::Scene& scene);
+    SeenPanel& Seen(engine::ObjectId upgrade);
+    std::vector<SeenPanel> seen;
+    std::vector<engine::UIDrawItem> drawList;
     bool Think(engine::Scene& scene, Job& out);
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
     bool Arrived(engine::Scene& scene, const glm::vec3& me) ;
