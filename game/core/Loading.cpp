@@ -9,6 +9,15 @@ namespace game {
 
 void Loading::Awake() {
     engine::PreferenceStore& prefs = Prefs(*this);
+    // "Level" stored as a float or text (a save editor) reads as missing; it is about
+    // to be written over, so the store keeps the file as it was.
+    if (prefs.HasKey("Level") && prefs.GetInt("Level") == 0 &&
+        (prefs.GetFloat("Level") != 0.0f || !prefs.GetString("Level").empty())) {
+        std::fprintf(stderr, "sushiya: the save's \"Level\" is not stored as a whole number; starting level %d\n",
+                     kFirstLevel);
+        prefs.KeepCopy("its \"Level\" is not stored as a whole number and the game starts level 1");
+        prefs.SetInt("Level", kFirstLevel);
+    }
     if (!prefs.HasKey("Level")) prefs.SetInt("Level", 1);
     int level = prefs.GetInt("Level");
     // A damaged save could name a level that does not exist; the loading scene
@@ -16,6 +25,7 @@ void Loading::Awake() {
     if (level < kFirstLevel || level > kLastLevel) {
         int fixed = level < kFirstLevel ? kFirstLevel : kLastLevel;
         std::fprintf(stderr, "sushiya: the save names level %d, which does not exist; starting level %d\n", level, fixed);
+        prefs.KeepCopy("its \"Level\" = " + std::to_string(level) + " names no level");
         level = fixed;
         prefs.SetInt("Level", level);
     }

@@ -92,6 +92,14 @@ std::string LevelAsText(const fs::path& store) {
     return MakeStore(store, std::string(kWalMode) + "INSERT INTO prefs VALUES('Level','int','two'), ('Money','string','40');");
 }
 
+std::string LevelAsFloat(const fs::path& store) {
+    return MakeStore(store, std::string(kWalMode) + "INSERT INTO prefs VALUES('Level','float',2.0), ('Money','string','40');");
+}
+
+std::string NoSuchLevel(const fs::path& store) {
+    return MakeStore(store, std::string(kWalMode) + "INSERT INTO prefs VALUES('Level','int',9), ('Money','string','40');");
+}
+
 std::string MoneyNotANumber(const fs::path& store) { return SavedGame(store, "'12,500'"); }
 
 std::string AFolder(const fs::path& store) {
@@ -110,6 +118,10 @@ const Case kCases[] = {
     {"value of the wrong kind", MoneyAsNumber, {"skipped the row for key 'Money'", "INTEGER", "kept in"}, Kept::Copied,
      0, 1, 200, "200"},
     {"level of the wrong kind", LevelAsText, {"skipped the row for key 'Level'", "kept in"}, Kept::Copied, 0, 1, 40, "40"},
+    // Readable rows of the wrong kind or range: the loading scene writes "Level" over them.
+    {"level stored as a float", LevelAsFloat, {"\"Level\" is not stored as a whole number", "kept in"}, Kept::Copied,
+     0, 1, 40, "40"},
+    {"level that does not exist", NoSuchLevel, {"names level 9", "kept in"}, Kept::Copied, 0, 5, 40, "40"},
     {"money text that does not parse", MoneyNotANumber, {"\"Money\" = \"12,500\"", "not a whole", "kept in"},
      Kept::Copied, 0, 1, 0, "12,500"},
     // Progress loads; the program says nothing is saved and ends with 1 because it was not.

@@ -21,7 +21,10 @@
 //
 // SUSHIYA_KILLS (default 5) sets the number of kills; SUSHIYA_KILL_MAX_SECONDS
 // (default 4) the longest run between kills; SUSHIYA_KILL_SEED the random
-// moments. See docs/reliability.md for the full run.
+// moments; SUSHIYA_KILL_LEVELS=2 plays on to level 2 halfway and kills there.
+// Restarts cost the built-in player its plan, so kills alone rarely finish a
+// level. See docs/reliability.md for the full run. The invariant's code is in
+// reliability/Progress.h.
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,9 @@ TEST(KillLoop, EveryKillLeavesAStoreThatOpensHasLostNothingCommittedAndRestoresT
     const int kills = static_cast<int>(EnvNumber("SUSHIYA_KILLS", 5));
     const double maxSeconds = std::max(EnvNumber("SUSHIYA_KILL_MAX_SECONDS", 4.0), 0.05);
     const auto seed = static_cast<std::uint64_t>(EnvNumber("SUSHIYA_KILL_SEED", 20240611));
+    // SUSHIYA_KILL_LEVELS=2: the second half of the kills lands in level 2.
+    const int levels = static_cast<int>(EnvNumber("SUSHIYA_KILL_LEVELS", 1));
+    const int levelTwoFrom = levels >= 2 ? kills / 2 : -1;
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> delay(0.01, maxSeconds);
     std::printf("kill loop: %d kills, up to %.2f s apart, seed %llu\n", kills, maxSeconds,
@@ -162,6 +168,12 @@ TEST(KillLoop, EveryKillLeavesAStoreThatOpensHasLostNothingCommittedAndRestoresT
     std::map<int, int> killsByLevel;
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill + 1) + " of " + std::to_string(kills));
+        if (kill == levelTwoFrom) {
+            // Play on without kills until level 2 has started, then kill there.
+            Outcome reach = RunProgram({"--headless", "--autoplay", "--quiet", "--prefs", storeArg, "--until-level", "2"},
+                                       folder.path, std::chrono::seconds(900));
+            ASSERT_TRUE(reach.exited && reach.exitCode == 0) << "reaching level 2: " << reach.Describe();
+        }
         std::vector<std::string> args{"--headless", "--autoplay", "--quiet", "--prefs", storeArg,
                                       "--seed",     std::to_string(kill + 1)};
         if (kill == 0) args.push_back("--new");
