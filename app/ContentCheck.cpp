@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+
 #include "engine/nav/NavComponents.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
+#include "engine/scene/Template.h"
 #include "engine/ui/Sprite.h"
 #include "game/GameComponents.h"
 #include "game/core/FoodValue.h"
@@ -17,7 +26,12 @@
 #include "game/core/SaveManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/player/FoodBox.h"
+#include "game/progression/Upgrade.h"
 #include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockSort.h"
+#include "game/dining/TableManager.h"
 
 namespace app {
 
@@ -119,6 +133,395 @@ void CheckLists(const game::SaveManager& s, const std::string& where, Checker& c
     }
 }
 
+// --- the layout: where the player and the workers must stand ---------------------------------------
+
+// A trigger volume in world space, as the physics sees it.
+struct Volume {
+    glm::mat4 toWorld{1.0f};
+    glm::mat4 toLocal{1.0f};
+    bool sphere = false;
+    glm::vec3 center{0.0f};  // local
+    glm::vec3 half{0.5f};    // box: local half extents
+    float radius = 0.5f;     // sphere: world radius
+
+    static std::optional<Volume> Of(const engine::Collider& collider) {
+        const engine::ColliderShape shape = collider.Shape();
+        Volume v;
+        v.toWorld = collider.GetTransform().LocalToWorld();
+        v.toLocal = glm::inverse(v.toWorld);
+        v.center = collider.center;
+        switch (shape.kind) {
+            case engine::ColliderShape::Kind::Box:
+                v.half = shape.size * 0.5f;
+                break;
+            case engine::ColliderShape::Kind::Sphere: {
+                const glm::vec3 scale = glm::abs(collider.GetTransform().LossyScale());
+                v.sphere = true;
+                v.radius = shape.radius * std::max({scale.x, scale.y, scale.z});
+                break;
+            }
+            case engine::ColliderShape::Kind::Capsule: {
+                // Its bounding box: close enough for a trigger somebody stands in.
+                glm::vec3 half(shape.radius);
+                half[shape.axis] = shape.height * 0.5f;
+                v.half = half;
+                break;
+            }
+            case engine::ColliderShape::Kind::Mesh:
+                return std::nullopt;
+        }
+        return v;
+    }
+    glm::vec3 World(const glm::vec3& local) const { return glm::vec3(toWorld * glm::vec4(local, 1.0f)); }
+    // Where the feet are when standing in the middle of it: the centre of its bottom.
+    glm::vec3 StandPoint() const {
+        if (sphere) return World(center) - glm::vec3(0.0f, radius, 0.0f);
+        return World(center - glm::vec3(0.0f, half.y, 0.0f));
+    }
+    bool Touches(const glm::vec3& point, float reach) const {
+        if (sphere) return glm::distance(point, World(center)) < reach + radius;
+        const glm::vec3 local(toLocal * glm::vec4(point, 1.0f));
+        const glm::vec3 nearest = glm::clamp(local, center - half, center + half);
+        return glm::distance(World(nearest), point) < reach;
+    }
+};
+
+// The player's reach: the trigger sphere its pickup rules listen with, taken round the
+// body's axis (it sits a little forward, and which way a player faces is not known).
+struct Reach {
+    float height = 0.0f;
+    float radius = 0.0f;
+};
+
+std::optional<Reach> PlayerReach(const engine::GameObject& player) {
+    std::vector<engine::SphereCollider*> spheres;
+    player.GetComponents(spheres);
+    for (const engine::SphereCollider* s : spheres) {
+        if (!s->isTrigger) continue;
+        const glm::vec3 scale = glm::abs(player.GetTransform().LossyScale());
+        const glm::vec3 offset = s->center * scale;
+        return Reach{offset.y, s->radius * std::max({scale.x, scale.y, scale.z})};
+    }
+    return std::nullopt;
+}
+
+// A place somebody stands in to use a thing.
+struct Place {
+    enum class Role { StationPad, ShelfPad, TablePad, LiftPad, Work, Zone, Shelf, Box };
+    Role role;
+    std::string kind;   // "table pad", "input shelf 2", ...
+    std::string where;  // file and object
+    std::string owner;  // save string of the station it belongs to (or builds), "" for none
+    int shelf = -1;     // shelf pads and input shelves: the shelf index
+    Volume volume;
+    // Pads, work places and zones: nobody standing elsewhere may touch them.
+    bool Guarded() const { return role != Role::Shelf && role != Role::Box; }
+};
+
+// Whether two places can be there at the same time.
+bool Coexist(const Place& a, const Place& b) {
+    using R = Place::Role;
+    // Tables are offered one at a time.
+    if (a.role == R::TablePad && b.role == R::TablePad) return false;
+    if (a.owner.empty() || a.owner != b.owner) return true;
+    // The station pad goes when its station comes.
+    if ((a.role == R::StationPad) != (b.role == R::StationPad)) return false;
+    // One shelf pad at a time; shelf pad k becomes shelf k, and shelves after it come later.
+    if (a.role == R::ShelfPad && b.role == R::ShelfPad) return false;
+    if (a.role == R::ShelfPad && b.role == R::Shelf) return b.shelf < a.shelf;
+    if (b.role == R::ShelfPad && a.role == R::Shelf) return a.shelf < b.shelf;
+    return true;
+}
+
+std::string Vec(const glm::vec3& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    return text;
+}
+
+std::vector<engine::Collider*> Triggers(const engine::GameObject& o) {
+    std::vector<engine::Collider*> all, out;
+    o.GetComponents(all);
+    for (engine::Collider* c : all)
+        if (c->isTrigger && c->Enabled()) out.push_back(c);
+    return out;
+}
+
+class LayoutCheck {
+public:
+    LayoutCheck(engine::Runtime& rt, engine::Scene& scene, std::string file, Checker& c)
+        : rt(rt), scene(scene), file(std::move(file)), c(c) {}
+
+    void Run() {
+        engine::GameObject* player = scene.FindWithTag("Player");
+        if (!player) return;  // reported with the tags
+        playerStart = player->GetTransform().Position();
+        reach = PlayerReach(*player);
+        if (!reach) c.Add(Where(*player), "the player has no trigger sphere: it can use nothing");
+        if (engine::GameObject* spawn = scene.FindWithTag("craftspawnpos"))
+            workerStart = spawn->GetTransform().Position();
+        else
+            workerStart = playerStart;
+
+        surfacesAtLoad = CountOf<engine::NavSurface>();
+        obstaclesAtLoad = CountOf<engine::NavObstacle>();
+        // Station pads and the lift pad as the fresh level has them (station pads go
+        // once their station is built); table and shelf pads when they are offered.
+        for (game::UnlockManager* pad : AllOf<game::UnlockManager>(scene))
+            if (!pad->餐桌解锁 && !pad->菜架解锁) AddPad(*pad, -1);
+        CheckEveryPadShows();
+        BuildStations();
+        BuyAllTables();
+        BuyAllShelves();
+        OpenSystems();
+        AddStationsAndZones();
+        CheckStairsOpen();
+
+        const engine::NavMesh* mesh = Mesh();
+        if (!mesh) return;  // reported with the level
+        if (!mesh->IsOnMesh(playerStart, 0.3f, 0.6f)) {
+            c.Add(Where(*player), "the player's start is off the navigation mesh");
+            return;
+        }
+        for (const Place& p : places) CheckReachable(*mesh, p);
+        CheckWorkPositions(*mesh);
+        if (reach) CheckOverlaps();
+    }
+
+private:
+    std::string Where(const engine::GameObject& o) const {
+        std::string w = file + ": object '" + ObjectPath(o) + "'";
+        if (const game::Station* s = o.GetComponentInParent<game::Station>()) {
+            auto it = builtBy.find(s->savestr);
+            if (it != builtBy.end()) w += it->second;
+        }
+        return w;
+    }
+
+    void AddPlace(Place::Role role, std::string kind, const engine::GameObject& o, std::string owner, int shelf) {
+        for (const engine::Collider* trigger : Triggers(o)) {
+            std::optional<Volume> v = Volume::Of(*trigger);
+            if (!v) continue;
+            places.push_back({role, kind, Where(o), owner, shelf, *v});
+            return;  // one standing place per thing, its first trigger
+        }
+    }
+
+    void AddPad(const game::UnlockManager& pad, int shelf) {
+        if (pad.Unlocked() || pad.GetObject().IsDestroying()) return;
+        Place::Role role = pad.餐桌解锁 ? Place::Role::TablePad : Place::Role::LiftPad;
+        std::string owner;
+        if (pad.菜架解锁) {
+            role = Place::Role::ShelfPad;
+            if (const game::Station* s = pad.station.Get()) owner = s->savestr;
+        } else if (!pad.餐桌解锁 && !pad.电梯) {
+            role = Place::Role::StationPad;
+            owner = pad.savestr;
+        }
+        AddPlace(role, std::string(pad.KindName()) + " pad", pad.GetObject(), owner, shelf);
+    }
+
+    // With every cutting pad paid and every chef pad offered, the unlock sequence's own rule
+    // must show each of its pads; one it hides then is never for sale.
+    void CheckEveryPadShows() {
+        game::UnlockSort* sequence = game::UnlockSort::instance.Get();
+        if (!sequence) {
+            c.Add(file, "no UnlockSort: no station pad is ever offered");
+            return;
+        }
+        rt.Prefs().SetInt("cutsort", static_cast<int>(sequence->切菜位.size()));
+        rt.Prefs().SetInt("makesort", static_cast<int>(sequence->大厨位.size()));
+        sequence->UpdateShow();
+        auto check = [&](const std::vector<engine::Ref<engine::GameObject>>& slots, const char* list) {
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                const engine::GameObject* pad = slots[i].Get();
+                if (!pad || pad->ActiveInHierarchy()) continue;
+                c.Add(Where(*pad), std::string("never shows: slot ") + std::to_string(i) + " of " + list + " stays hidden " +
+                                       "with everything before it bought (a second chef slot needs a second cutting " +
+                                       "slot, a second cutting slot a second chef slot)");
+            }
+        };
+        check(sequence->切菜位, "UnlockSort's 切菜位");
+        check(sequence->大厨位, "UnlockSort's 大厨位");
+    }
+
+    // Every station pad paid, as a saved game where all of them were bought: each
+    // rebuilds its station from its template at the pad on its restore path.
+    void BuildStations() {
+        for (game::UnlockManager* pad : AllOf<game::UnlockManager>(scene)) {
+            if (pad->餐桌解锁 || pad->菜架解锁 || pad->电梯 || pad->Unlocked()) continue;
+            // A pad that has never shown has not woken yet and would hand its station no items.
+            pad->GetObject().SetActive(true);
+            std::string by = " (built by '" + ObjectPath(pad->GetObject()) + "'";
+            if (pad->petroom) by += " from '" + pad->petroom->ResourcePath() + "'";
+            builtBy[pad->savestr] = by + ")";
+            rt.Prefs().SetString(pad->PaidKey(), std::to_string(pad->needVale));
+            pad->CheckIfUnlockOk(true);
+        }
+    }
+
+    // The tables bought in the order the table manager offers them; a table open from
+    // the start never shows its pad.
+    void BuyAllTables() {
+        game::TableManager* tables = game::TableManager::instance.Get();
+        if (!tables) return;
+        tables->CheckCurUnlock(true);
+        for (int guard = 0; guard < 64; ++guard) {
+            game::UnlockManager* offered = nullptr;
+            for (game::UnlockManager* pad : AllOf<game::UnlockManager>(scene))
+                if (pad->餐桌解锁 && !pad->Unlocked() && pad->GetObject().ActiveInHierarchy()) offered = pad;
+            if (!offered) break;
+            AddPad(*offered, -1);
+            rt.Prefs().SetString(offered->PaidKey(), std::to_string(offered->needVale));
+            offered->CheckIfUnlockOk(false);
+        }
+    }
+
+    // What the upgrade panels open after the first hire and the first chef upgrade.
+    void OpenSystems() {
+        if (game::UnlockSort* sequence = game::UnlockSort::instance.Get()) {
+            sequence->开放厨师升级系统(false);
+            sequence->开放玩家升级系统(false);
+        }
+    }
+
+    // Each station's shelf pads bought one after another, as the player does: every pad
+    // the station offers is a place too.
+    void BuyAllShelves() {
+        for (game::Station* s : AllOf<game::Station>(scene)) {
+            for (int guard = 0; guard < 64; ++guard) {
+                game::UnlockManager* pad = s->unlockManager.Get();
+                if (!pad || pad->Unlocked()) break;
+                AddPad(*pad, s->当前解锁idx + 1);
+                rt.Prefs().SetString(pad->PaidKey(), std::to_string(pad->needVale));
+                pad->CheckIfUnlockOk(false);
+            }
+        }
+    }
+
+    void AddStationsAndZones() {
+        // With everything bought and opened, what is still hidden never shows.
+        for (const auto& o : scene.Objects()) {
+            if (o->IsDestroying() || !o->ActiveInHierarchy()) continue;
+            const game::Station* owner = o->GetComponentInParent<game::Station>();
+            const std::string ownerSave = owner ? owner->savestr : "";
+            if (o->CompareTag("Station")) AddPlace(Place::Role::Work, "work place", *o, ownerSave, -1);
+            if (o->CompareTag("FoodBox") && o->GetComponent<game::FoodBox>())
+                AddPlace(Place::Role::Box, "ingredient box", *o, "", -1);
+            if (const game::Upgrade* zone = o->GetComponent<game::Upgrade>()) {
+                const char* kind = zone->类型选择 == game::Upgrade::升级类型::玩家升级   ? "player-upgrade zone"
+                                   : zone->类型选择 == game::Upgrade::升级类型::厨师升级 ? "chef-upgrade zone"
+                                                                                          : "hire zone";
+                AddPlace(Place::Role::Zone, kind, *o, ownerSave, -1);
+            }
+        }
+        for (game::Station* s : AllOf<game::Station>(scene)) {
+            for (std::size_t i = 0; i < s->needStations.size(); ++i)
+                if (const game::StationLink* shelf = s->needStations[i].Get())
+                    AddShelf(*shelf, "input shelf " + std::to_string(i), s->savestr, static_cast<int>(i));
+            // An output shelf the player cannot take from is nobody's place.
+            if (const game::StationLink* out = s->outStationLink.Get(); out && out->canbepick)
+                AddShelf(*out, "output shelf", s->savestr, -1);
+        }
+    }
+
+    void AddShelf(const game::StationLink& shelf, const std::string& kind, const std::string& owner, int index) {
+        // Only the trigger the shelf switched on for its role counts.
+        for (const auto& ref : shelf.leftrightcolls) {
+            const engine::Collider* trigger = ref.Get();
+            if (!trigger || !trigger->Enabled() || !trigger->isTrigger) continue;
+            if (std::optional<Volume> v = Volume::Of(*trigger))
+                places.push_back({Place::Role::Shelf, kind, Where(shelf.GetObject()), owner, index, *v});
+            return;
+        }
+    }
+
+    void CheckStairsOpen() {
+        for (game::UnlockManager* pad : AllOf<game::UnlockManager>(scene)) {
+            if (!pad->电梯 || pad->GetObject().ActiveInHierarchy()) continue;
+            const int level = rt.Prefs().GetInt("Level");
+            const std::string opener = level <= 1 ? "any sushi station" : level == 2 ? "'make2'" : "'make6'";
+            c.Add(Where(pad->GetObject()), "the stairs never open: on this level the last shelf of " + opener +
+                                               " opens them, and with every station and shelf bought this lift pad "
+                                               "is still hidden");
+        }
+    }
+
+    // The mesh as the built level has it: rebuilt when the stations brought floors or obstacles.
+    const engine::NavMesh* Mesh() {
+        auto& nav = scene.System<engine::NavSystem>();
+        if (!nav.HasMesh() || CountOf<engine::NavSurface>() != surfacesAtLoad ||
+            CountOf<engine::NavObstacle>() != obstaclesAtLoad)
+            nav.Rebuild();
+        return nav.HasMesh() ? nav.World().Mesh() : nullptr;
+    }
+
+    void CheckReachable(const engine::NavMesh& mesh, const Place& p) {
+        const glm::vec3 at = p.volume.StandPoint();
+        if (!mesh.IsOnMesh(at, kAcross, kUpDown))
+            c.Add(p.where, p.kind + " is off the navigation mesh at " + Vec(at) + ": the player cannot reach it");
+        else if (!mesh.FindPath(playerStart, at, kSnap).Reaches())
+            c.Add(p.where, p.kind + " at " + Vec(at) + ": the player's start cannot reach it");
+    }
+
+    void CheckWorkPositions(const engine::NavMesh& mesh) {
+        for (const game::Station* s : AllOf<game::Station>(scene)) {
+            const engine::GameObject* post = s->workpos.Get();
+            if (!post) {
+                c.Add(Where(s->GetObject()), "station without a work position (workpos)");
+                continue;
+            }
+            const glm::vec3 at = post->GetTransform().Position();
+            if (!mesh.IsOnMesh(at, kAcross, kUpDown))
+                c.Add(Where(*post), "work position is off the navigation mesh at " + Vec(at) + ": its worker cannot get there");
+            else if (!mesh.FindPath(workerStart, at, kSnap).Reaches())
+                c.Add(Where(*post), "work position at " + Vec(at) + ": the workers' spawn point cannot reach it");
+        }
+    }
+
+    // Standing where a thing is used must not touch another pad, work place or zone.
+    void CheckOverlaps() {
+        for (std::size_t a = 0; a < places.size(); ++a) {
+            const Place& user = places[a];
+            const glm::vec3 body = user.volume.StandPoint() + glm::vec3(0.0f, reach->height, 0.0f);
+            for (std::size_t b = 0; b < places.size(); ++b) {
+                const Place& other = places[b];
+                if (a == b || !other.Guarded() || !Coexist(user, other)) continue;
+                // Two guarded places touching each other are one problem, not two.
+                if (user.Guarded() && b < a && reported.count({b, a})) continue;
+                if (!other.volume.Touches(body, reach->radius)) continue;
+                reported.insert({a, b});
+                c.Add(user.where, "standing in the middle of this " + user.kind + " the player also touches the " +
+                                      other.kind + " " + other.where.substr(file.size() + 2));
+            }
+        }
+    }
+
+    template <class T>
+    std::size_t CountOf() const {
+        std::vector<T*> all;
+        scene.FindObjectsOfType(all);
+        return all.size();
+    }
+
+    static constexpr float kAcross = 0.3f;
+    static constexpr float kUpDown = 0.6f;
+    static constexpr float kSnap = 0.5f;
+
+    engine::Runtime& rt;
+    engine::Scene& scene;
+    std::string file;
+    Checker& c;
+    glm::vec3 playerStart{0.0f};
+    glm::vec3 workerStart{0.0f};
+    std::optional<Reach> reach;
+    std::map<std::string, std::string> builtBy;
+    std::vector<Place> places;
+    std::set<std::pair<std::size_t, std::size_t>> reported;
+    std::size_t surfacesAtLoad = 0;
+    std::size_t obstaclesAtLoad = 0;
+};
+
 void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) {
     std::string file;
     try {
@@ -176,17 +579,7 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
                 if (stand && !mesh->IsOnMesh(stand->GetTransform().Position(), 0.3f, 0.6f))
                     c.Add(where(stand.Get() ? *stand : d->GetObject()), "stand position is off the navigation mesh");
 
-    std::vector<game::Station*> stations = AllOf<game::Station>(scene);
-    if (mesh)
-        for (const game::Station* s : stations)
-            if (s->workpos && !mesh->IsOnMesh(s->workpos->GetTransform().Position(), 0.3f, 0.6f))
-                c.Add(where(*s->workpos), "work position is off the navigation mesh");
-
-    engine::GameObject* player = scene.FindWithTag("Player");
-    if (mesh && player && lift) {
-        engine::NavPath path = mesh->FindPath(player->GetTransform().Position(), lift->GetTransform().Position(), 2.0f);
-        if (!path.Reaches()) c.Add(where(lift->GetObject()), "the player's start cannot reach the lift pad");
-    }
+    LayoutCheck(rt, scene, file, c).Run();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -60,6 +61,33 @@ json* FindById(json& object, const std::string& id) {
         for (json& child : object["children"])
             if (json* f = FindById(child, id)) return f;
     return nullptr;
+}
+json* FindByName(json& object, const std::string& name) {
+    if (object.value("name", "") == name) return &object;
+    if (object.contains("children"))
+        for (json& child : object["children"])
+            if (json* f = FindByName(child, name)) return f;
+    return nullptr;
+}
+json& Named(json& object, const std::string& name) {
+    if (json* found = FindByName(object, name)) return *found;
+    throw std::runtime_error("the fixture has no object '" + name + "'");
+}
+// Runs fn on the first object of the scene with this name; fails the case when there is none.
+void EditObject(const fs::path& scene, const std::string& name, const std::function<void(json&)>& fn) {
+    json s = Load(scene);
+    for (json& o : s["objects"])
+        if (json* found = FindByName(o, name)) {
+            fn(*found);
+            Save(scene, s);
+            return;
+        }
+    ADD_FAILURE() << "no object '" << name << "' in " << scene;
+}
+void EditTemplate(const fs::path& file, const std::function<void(json&)>& fn) {
+    json t = Load(file);
+    fn(t);
+    Save(file, t);
 }
 
 TEST(ContentCheck, ShippedContentIsClean) {
@@ -147,6 +175,86 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / level1, s);
          },
          {"level1.json", "off the navigation mesh"}},
+        // Levels as built: the stations that pads put up, their shelves and zones.
+        {"lift off the floor",
+         [&](const fs::path& d) {
+             EditObject(d / level1, "LiftPad", [](json& o) { o["position"] = json::array({400, 0, 400}); });
+         },
+         {"level1.json", "'Stairs/LiftPad'", "lift pad is off the navigation mesh", "cannot reach"}},
+        {"lift on a floor of its own",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             s["objects"].push_back({{"name", "FarFloor"},
+                                     {"position", {100, -0.1, 100}},
+                                     {"components", {{{"type", "NavSurface"}, {"size", {6, 0.2, 6}}}}}});
+             Save(d / level1, s);
+             EditObject(d / level1, "LiftPad", [](json& o) { o["position"] = json::array({100, 0, 100}); });
+         },
+         {"level1.json", "'Stairs/LiftPad'", "lift pad", "the player's start cannot reach it"}},
+        {"station template's work position off the floor",
+         [](const fs::path& d) {
+             EditTemplate(d / "templates/Stations/make.json", [](json& t) {
+                 Named(t, "WorkPos")["position"] = json::array({0, 0, 60});
+             });
+         },
+         {"'Kitchen/Station_make/WorkPos'", "from 'Stations/make'", "work position is off the navigation mesh"}},
+        {"shelf front off the floor",
+         [](const fs::path& d) {
+             EditTemplate(d / "templates/Kitchen/shelf.json", [](json& t) {
+                 ForEachComponent(t, "BoxCollider", [](json&, json& c) { c["center"] = json::array({0, 0.6, -60}); });
+             });
+         },
+         {"'Kitchen/Station_cut/InRack/Shelf'", "built by 'Kitchen/Pad_cut1'", "input shelf 0 is off the navigation mesh",
+          "output shelf is off"}},
+        {"table pad walled in",
+         [&](const fs::path& d) {
+             // A fence of obstacles round the pad: it stays on the floor, but nobody gets in.
+             json s = Load(d / level1);
+             json ring = json::array();
+             const double at[4][2] = {{0, 2.2}, {0, -2.2}, {2.2, 0}, {-2.2, 0}};
+             const double size[4][2] = {{5, 0.4}, {5, 0.4}, {0.4, 5}, {0.4, 5}};
+             for (int i = 0; i < 4; ++i)
+                 ring.push_back({{"name", "Fence" + std::to_string(i)},
+                                 {"position", {-20 + at[i][0], 1, 20 + at[i][1]}},
+                                 {"components", {{{"type", "NavObstacle"}, {"size", {size[i][0], 2, size[i][1]}}}}}});
+             s["objects"].push_back({{"name", "Fence"}, {"children", ring}});
+             Save(d / level1, s);
+             EditObject(d / level1, "Table1_NorthTurn", [](json& table) {
+                 // The pad is in the table's frame (at 0, 0, 5).
+                 Named(table, "TablePad")["position"] = json::array({-20, 0, 15});
+             });
+         },
+         {"'Table1_NorthTurn/TablePad'", "table pad at", "the player's start cannot reach it"}},
+        {"zone on a station pad",
+         [&](const fs::path& d) {
+             EditObject(d / level1, "HireZone", [](json& o) { o["position"] = json::array({-4.5, 0, -5.0}); });
+         },
+         {"'HireSystem/HireZone'", "'Kitchen/Pad_make1'", "the player also touches"}},
+        {"chef zone against its own work place",
+         [](const fs::path& d) {
+             EditTemplate(d / "templates/Stations/make.json", [](json& t) {
+                 Named(t, "UpgradeZone")["position"] = json::array({0, 0, -0.9});
+             });
+         },
+         {"'Kitchen/Station_make/WorkTrigger'", "'Kitchen/Station_make/UpgradeZone'", "from 'Stations/make'",
+          "the player also touches"}},
+        {"second chef slot without a second cutting slot",
+         [](const fs::path& d) {
+             json s = Load(d / "scenes/level2.json");
+             ForEachInScene(s, "UnlockSort", [](json&, json& c) { c["切菜位"] = json::array({"cut1"}); });
+             Save(d / "scenes/level2.json", s);
+         },
+         {"level2.json", "'Kitchen/Pad_make2'", "never shows: slot 1 of UnlockSort's 大厨位"}},
+        {"stairs that never open",
+         [](const fs::path& d) {
+             // From level 3 on the last shelf of make6 opens the stairs.
+             json s = Load(d / "scenes/level3.json");
+             ForEachInScene(s, "UnlockManager", [](json&, json& c) {
+                 if (c.value("savestr", "") == "make6") c["savestr"] = "make7";
+             });
+             Save(d / "scenes/level3.json", s);
+         },
+         {"level3.json", "'Stairs/LiftPad'", "the stairs never open"}},
     };
     for (const Case& c : cases) {
         fs::path copy = fs::temp_directory_path() / ("sushiya-broken-" + std::to_string(::getpid()));
