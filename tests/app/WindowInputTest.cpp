@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -62,10 +65,31 @@ protected:
             script(frame);
         };
         int frame = 0;
-        app::WindowResult result = app::RunWindow(*runtime, options, [&] { return frame++ < frames && !finished; }, nullptr);
+        IgnoreDriverAllocations(true);
+        app::WindowResult result = app::RunWindow(*runtime, options, [&] {
+            // By then SDL has loaded the GL driver and the driver has built the shaders.
+            if (frame == 2) IgnoreDriverAllocations(false);
+            return frame++ < frames && !finished;
+        }, nullptr);
+        IgnoreDriverAllocations(false);
         if (result == app::WindowResult::NoDisplay) return false;
         EXPECT_EQ(result, app::WindowResult::Finished);
         return result == app::WindowResult::Finished;
+    }
+
+    // SDL unloads the GL driver at the end of the run, so what the driver keeps
+    // for good shows as leaks from an unknown module; the game's own
+    // allocations stay checked.
+    static void IgnoreDriverAllocations(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+        static bool ignoring = false;
+        if (ignore == ignoring) return;
+        ignoring = ignore;
+        if (ignore) __lsan_disable();
+        else __lsan_enable();
+#else
+        (void)ignore;
+#endif
     }
 
     // --- events, in window points (origin top-left, y down) as SDL reports them ---
