@@ -124,6 +124,7 @@ JoystickView InputService::View() const {
 void InputService::RecordTo(std::ostream& out) {
     recording = &out;
     recordedStick = StickState{};
+    lastWrittenFrame = 0;
     out << kInputRecordingHeader << '\n';
     out.flush();
 }
@@ -137,6 +138,10 @@ void InputService::RecordToFile(const std::filesystem::path& file) {
 }
 
 void InputService::StopRecording() {
+    // A stick still held at the end is written again on the last frame seen: a replay
+    // holds it only up to its last line, and would otherwise let go too early.
+    if (recording && recordedStick.held && lastWrittenFrame < lastFrame)
+        Write({lastFrame, InputEvent::Kind::Stick, recordedStick.deflection});
     if (recording) recording->flush();
     recording = nullptr;
     recordingFile.reset();
@@ -159,6 +164,7 @@ void InputService::ReplayFile(const std::filesystem::path& file) { Replay(ReadIn
 
 void InputService::Write(const InputEvent& event) {
     WriteInputEvent(*recording, event);
+    lastWrittenFrame = event.frame;
     // Every line reaches the file at once: a crash keeps the input that led to it.
     recording->flush();
 }

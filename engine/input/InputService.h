@@ -96,6 +96,8 @@ public:
     void RecordTo(std::ostream& out);
     /// Records to a file (throws InputRecordingError when it cannot be written).
     void RecordToFile(const std::filesystem::path& file);
+    /// Ends the recording; a stick still held is written once more on the last frame seen,
+    /// so a replay of the same length holds it to the end.
     void StopRecording();
     /// Replays events (frame numbers ascending) instead of the devices and scripts, until they run out.
     void Replay(std::vector<InputEvent> events);
@@ -135,6 +137,7 @@ private:
     std::ostream* recording = nullptr;
     std::unique_ptr<std::ofstream> recordingFile;
     StickState recordedStick;
+    std::uint64_t lastWrittenFrame = 0;
 
     std::uint64_t lastFrame = 0;
     bool begun = false;

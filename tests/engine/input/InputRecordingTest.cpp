@@ -102,29 +102,43 @@ void HumanPlayer(int f, engine::InputService& in) {
     }
 }
 
-TEST_F(InputRecordingTest, ReplayGivesTheSameCallsOnTheSameFrames) {
-    std::stringstream recording;
-    {
-        Level level;
-        level.Input().RecordTo(recording);
-        Play(level, 45, HumanPlayer);
-        level.Input().StopRecording();
-    }
-    const std::vector<std::string> played = gLog;
-    ASSERT_FALSE(played.empty());
-    EXPECT_EQ(std::count(played.begin(), played.end(), "31 Buy"), 1) << "released before frame 31: clicked in its input stage";
+// Ends with the stick held: the recording's last change is frames before its end.
+void HoldsToTheEnd(int f, engine::InputService& in) {
+    HumanPlayer(f, in);
+    if (f == 40) in.SetStick({-0.6f, 0.2f});
+}
 
-    gLog.clear();
-    {
-        Level level;
-        level.Input().Replay(engine::ReadInputRecording(recording, "run.rec"));
-        // The devices are ignored while the replay runs.
-        Play(level, 45, [](int f, engine::InputService& in) {
-            if (f == 10) in.PointerDown({900, 900});
-            if (f == 12) in.QueueClick({540, 960});
-        });
+TEST_F(InputRecordingTest, ReplayGivesTheSameCallsOnTheSameFrames) {
+    const struct {
+        const char* name;
+        void (*player)(int, engine::InputService&);
+    } runs[] = {{"lets go before the end", HumanPlayer}, {"holds the stick to the end", HoldsToTheEnd}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        gLog.clear();
+        std::stringstream recording;
+        {
+            Level level;
+            level.Input().RecordTo(recording);
+            Play(level, 45, run.player);
+            level.Input().StopRecording();
+        }
+        const std::vector<std::string> played = gLog;
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(std::count(played.begin(), played.end(), "31 Buy"), 1) << "released before frame 31: clicked in its input stage";
+
+        gLog.clear();
+        {
+            Level level;
+            level.Input().Replay(engine::ReadInputRecording(recording, "run.rec"));
+            // The devices are ignored while the replay runs.
+            Play(level, 45, [](int f, engine::InputService& in) {
+                if (f == 10) in.PointerDown({900, 900});
+                if (f == 12) in.QueueClick({540, 960});
+            });
+        }
+        EXPECT_EQ(gLog, played);
     }
-    EXPECT_EQ(gLog, played);
 }
 
 TEST_F(InputRecordingTest, RecordingWritesOneLinePerChange) {
