@@ -69,14 +69,18 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* Name() { return "integer"; }
     static void Parse(const Json& j, T& out, FieldContext& ctx) {
-        if (j.is_number_integer()) {
+        // The parser keeps non-negative integers unsigned: ask that first, or
+        // values past the signed range would wrap negative.
+        if (j.is_number_unsigned()) {
+            auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) ctx.Fail("integer out of range");
+            out = static_cast<T>(v);
+        } else if (j.is_number_integer()) {
             auto v = j.get<std::int64_t>();
             if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
                 (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
                 ctx.Fail("integer out of range");
             out = static_cast<T>(v);
-        } else if (j.is_number_unsigned()) {
-            out = static_cast<T>(j.get<std::uint64_t>());
         } else {
             ctx.Fail("expected an integer");
         }
@@ -90,6 +94,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         if (!j.is_number()) ctx.Fail("expected a number");
         double v = j.get<double>();
         if (!std::isfinite(v)) ctx.Fail("expected a finite number");
+        // Past the float range the narrowing is undefined (inf in practice).
+        if (std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) ctx.Fail("number out of range");
         out = static_cast<T>(v);
     }
 };
@@ -111,6 +117,7 @@ inline void ParseFloats(const Json& j, float* out, FieldContext& ctx) {
         if (!j[i].is_number()) ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
         double v = j[i].get<double>();
         if (!std::isfinite(v)) ctx.Fail("expected finite numbers");
+        if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) ctx.Fail("number out of range");
         out[i] = static_cast<float>(v);
     }
 }

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Visual;
+struct Visual;
 
 class Materials : public SceneSystem {
 public:

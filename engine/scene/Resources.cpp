@@ -16,11 +16,24 @@ Json Resources::ReadJsonFile(const fs::path& file) {
     if (!in) throw ContentError(file.string() + ": cannot be read");
     std::stringstream buffer;
     buffer << in.rdbuf();
+    const std::string text = buffer.str();
     try {
-        return Json::parse(buffer.str());
+        return Json::parse(text);
     } catch (const Json::parse_error& e) {
         // The library's message carries the line and column.
         throw ContentError(file.string() + ": not valid JSON: " + e.what());
+    } catch (const Json::exception& e) {
+        // A number past the double range ("number overflow parsing '1e400'")
+        // comes without a place: find the line of the quoted text ourselves.
+        std::string message = e.what();
+        std::string where;
+        std::size_t open = message.find(" '"), close = message.rfind('\'');
+        if (open != std::string::npos && close > open + 2) {
+            std::size_t at = text.find(message.substr(open + 2, close - open - 2));
+            if (at != std::string::npos)
+                where = " (line " + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ")";
+        }
+        throw ContentError(file.string() + ": not valid JSON: " + message + where);
     }
 }
 

@@ -36,7 +36,7 @@ void ParseColor(const Json& j, glm::vec4& out, FieldContext& ctx) {
         float v[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (!j[i].is_number()) ctx.Fail("colour components must be numbers from 0 to 1");
-            v[i] = j[i].get<float>();
+            FieldTraits<float>::Parse(j[i], v[i], ctx);
         }
         out = {v[0], v[1], v[2], v[3]};
         return;
@@ -72,19 +72,28 @@ std::string ComponentTypeNameOf(const std::type_info& type) {
 
 namespace {
 
+// Real trees are a handful of levels deep; the cap keeps a runaway file (or a
+// chain of templates) from exhausting the stack of the recursive build.
+constexpr int kMaxObjectNesting = 128;
+
 const char* const kObjectKeys[] = {"name",   "id",       "tag",      "active",     "position", "rotation",
                                    "scale",  "visual",   "components", "children", "template", "override"};
 
 class Loader : public FieldContext {
 public:
-    Loader(Scene& scene, std::string file, Resources* resources, int depth)
-        : scene(scene), file(std::move(file)), resources(resources), depth(depth) {}
+    Loader(Scene& scene, std::string file, Resources* resources, std::vector<std::string> templateChain = {},
+           int nesting = 0)
+        : scene(scene),
+          file(std::move(file)),
+          resources(resources),
+          templateChain(std::move(templateChain)),
+          nesting(nesting) {}
 
     GameObject* FindById(const std::string& id) override {
         auto it = ids.find(id);
         return it == ids.end() ? nullptr : static_cast<GameObject*>(Object::Resolve(it->second));
     }
-    void Defer(std::function<void()> fn) override { deferred.push_back(std::move(fn)); }
+    void Defer(std::function<void()> fn) override { deferred.push_back({applying, std::move(fn)}); }
     Resources* GetResources() override { return resources; }
     std::string Place() const override {
         std::string p = file;
@@ -100,6 +109,9 @@ public:
                                                                               : std::string("Object");
         std::string saved = objectPath;
         objectPath = saved.empty() ? name : saved + "/" + name;
+        if (nesting >= kMaxObjectNesting)
+            Fail("objects nest more than " + std::to_string(kMaxObjectNesting) + " deep, templates included");
+        ++nesting;
         for (auto& [key, value] : desc.items()) {
             bool known = false;
             for (const char* k : kObjectKeys) known |= key == k;
@@ -131,6 +143,7 @@ public:
             if (!list.is_array()) Fail("'children' must be a list");
             for (const Json& c : list) Build(c, &obj->GetTransform());
         }
+        --nesting;
         objectPath = saved;
         return *obj;
     }
@@ -138,8 +151,8 @@ public:
     void Finish() {
         // Deferred work may itself defer (references inside nested templates).
         for (std::size_t i = 0; i < deferred.size(); ++i) {
-            auto fn = std::move(deferred[i]);
-            fn();
+            auto fn = std::move(deferred[i].fn);
+            if (fn) fn();
         }
         deferred.clear();
     }
@@ -255,7 +268,15 @@ private:
             field = key;
             const FieldInfo* f = type.FindField(key);
             if (!f) Fail("unknown field of " + type.name);
+            // A field set twice in one file (a template instance's added component,
+            // then its override) keeps the last value; the first one's pending
+            // references point into storage the second parse has freed.
+            FieldSlot slot{&c, f};
+            for (Pending& p : deferred)
+                if (p.slot == slot) p.fn = nullptr;
+            applying = slot;
             f->apply(c, value, *this);
+            applying = {};
         }
         field.clear();
     }
@@ -279,17 +300,32 @@ private:
         std::string path;
         FieldTraits<std::string>::Parse(desc["template"], path, *this);
         if (!resources) Fail("template instances need a content folder");
-        if (depth > 16) Fail("templates nest more than 16 deep (a template that contains itself?)");
+        for (const std::string& outer : templateChain)
+            if (outer == path) {
+                std::string chain;
+                for (const std::string& p : templateChain) chain += p + " > ";
+                Fail("template '" + path + "' contains itself (" + chain + path + ")");
+            }
+        if (templateChain.size() >= 16) Fail("templates nest more than 16 deep");
         const Template* tmpl;
         try {
             tmpl = &resources->RequireTemplate(path);
         } catch (const ContentError& e) {
             Fail(e.what());
         }
+        std::vector<std::string> chain = templateChain;
+        chain.push_back(path);
+        Loader inner(scene, tmpl->File(), resources, std::move(chain), nesting);
+        GameObject* built;
+        try {
+            built = &inner.Build(tmpl->Root(), parent);
+            inner.Finish();
+        } catch (const ContentError& e) {
+            // The template's own place, behind the instance that reached it.
+            Fail(e.what());
+        }
         field.clear();
-        Loader inner(scene, tmpl->File(), resources, depth + 1);
-        GameObject& root = inner.Build(tmpl->Root(), parent);
-        inner.Finish();
+        GameObject& root = *built;
         created.insert(created.end(), inner.created.begin(), inner.created.end());
         ApplyCommon(desc, root);
         if (desc.contains("visual")) ApplyVisual(desc["visual"], root);
@@ -321,9 +357,22 @@ private:
     Scene& scene;
     std::string file;
     Resources* resources;
-    int depth;
+    // Resource paths of the templates being instantiated around this file, outermost first.
+    std::vector<std::string> templateChain;
+    // Objects open above the one being built, counted through the templates that contain it.
+    int nesting;
     std::map<std::string, ObjectId> ids;
-    std::vector<std::function<void()>> deferred;
+    struct FieldSlot {
+        const Component* component = nullptr;
+        const FieldInfo* field = nullptr;
+        bool operator==(const FieldSlot&) const = default;
+    };
+    struct Pending {
+        FieldSlot slot;  // the field whose parse deferred it; empty for other work
+        std::function<void()> fn;
+    };
+    FieldSlot applying;
+    std::vector<Pending> deferred;
     std::string objectPath, component, field;
 };
 
@@ -341,7 +390,7 @@ void LoadScene(Scene& scene, const Json& sceneJson, const std::string& file, Res
     std::vector<GameObject*> created;
     {
         LoadingGuard guard(scene);
-        Loader loader(scene, file, &resources, 0);
+        Loader loader(scene, file, &resources);
         if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
             throw ContentError(file + ": a scene file must be {\"objects\": [...]}");
         for (auto& [key, value] : sceneJson.items())
@@ -359,7 +408,7 @@ GameObject& Instantiate(Scene& scene, const Template& tmpl, Transform* parent, R
     GameObject* root;
     {
         LoadingGuard guard(scene);
-        Loader loader(scene, tmpl.File(), resources, 0);
+        Loader loader(scene, tmpl.File(), resources, {tmpl.ResourcePath()});
         root = &loader.Build(tmpl.Root(), parent);
         loader.Finish();
         created = loader.created;

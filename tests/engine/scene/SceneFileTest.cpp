@@ -27,6 +27,8 @@ struct FileProbe : engine::Component {
     bool on = false;
     std::string 名字;
     std::vector<float> values;
+    std::uint64_t seed = 0;
+    std::vector<Ref<GameObject>> targets;
     Ref<GameObject> target;
     Ref<FileProbe> peer;
     const engine::Template* prefab = nullptr;
@@ -51,6 +53,8 @@ struct Register {
             .Field("on", &FileProbe::on)
             .Field("名字", &FileProbe::名字)
             .Field("values", &FileProbe::values)
+            .Field("seed", &FileProbe::seed)
+            .Field("targets", &FileProbe::targets)
             .Field("target", &FileProbe::target)
             .Field("peer", &FileProbe::peer)
             .Field("prefab", &FileProbe::prefab)
@@ -137,6 +141,21 @@ TEST_F(SceneFiles, ErrorsNameFileObjectAndField) {
         {R"({"objects": [{"template": "../../etc/passwd"}]})", {"not a valid resource path"}},
         {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", {"'B'", "id 'x' is used twice"}},
         {R"({"objects": [{"name": "Box", "visual": {"shape": "teapot"}}]})", {"'Box'", "teapot"}},
+        // Finite as a double but past the float range: narrowing would make it inf.
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "速度": 1e39}]}]})",
+         {"'Box'", "'速度'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "where": [0, -1e39, 0]}]}]})",
+         {"'where'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "tint": [1e39, 0, 0]}]}]})",
+         {"'tint'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "position": [3.5e38, 0, 0]}]})", {"'Box'", "'position'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "visual": {"size": 1e300}}]})", {"'visual.size'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "最多徒手搬运": 2147483648}]}]})",
+         {"'最多徒手搬运'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "最多徒手搬运": 18446744073709551615}]}]})",
+         {"'最多徒手搬运'", "out of range"}},
+        {R"({"objects": [{"name": "Box", "components": [{"type": "FileProbe", "seed": -1}]}]})",
+         {"'seed'", "out of range"}},
     };
     for (const Case& c : cases) {
         engine::Scene scene(&runtime, "bad");
@@ -151,19 +170,96 @@ TEST_F(SceneFiles, ErrorsNameFileObjectAndField) {
     }
 }
 
+TEST_F(SceneFiles, NumbersAtTheEdgesOfTheirType) {
+    engine::Scene scene(&runtime, "edges");
+    engine::SceneFile::LoadScene(scene, Json::parse(R"({"objects": [{"name": "Box", "position": [3.4e38, 0, -3.4e38],
+        "components": [{"type": "FileProbe", "seed": 18446744073709551615, "最多徒手搬运": -2147483648}]}]})"),
+                                 "edges.json", runtime.GetResources());
+    GameObject* box = scene.FindByName("Box");
+    ASSERT_NE(box, nullptr);
+    auto* probe = box->GetComponent<FileProbe>();
+    EXPECT_EQ(probe->seed, 18446744073709551615u) << "unsigned values past the signed range";
+    EXPECT_EQ(probe->最多徒手搬运, -2147483648);
+    EXPECT_FLOAT_EQ(box->GetTransform().LocalPosition().x, 3.4e38f);
+}
+
+// A template instance may add a component and override the same type: the
+// override's value is the one kept, references included (the added component's
+// own list was parsed first and its pending references point into freed storage).
+TEST_F(SceneFiles, AnOverrideReplacesAListOfReferencesSetInTheSameFile) {
+    engine::Scene scene(&runtime, "twice");
+    engine::SceneFile::LoadScene(scene, Json::parse(R"({"objects": [
+        {"name": "A", "id": "a"}, {"name": "B", "id": "b"},
+        {"template": "Food/三文鱼", "name": "Fish",
+         "components": [{"type": "FileProbe", "targets": ["ghost"]}],
+         "override": {"FileProbe": {"targets": ["b", "a", "b", "a", "b"]}}}]})"),
+                                 "twice.json", runtime.GetResources());
+    GameObject* fish = scene.FindByName("Fish");
+    ASSERT_NE(fish, nullptr);
+    std::vector<FileProbe*> probes;
+    fish->GetComponents(probes);
+    ASSERT_EQ(probes.size(), 2u);
+    std::vector<std::string> names;
+    for (const Ref<GameObject>& t : probes.back()->targets) names.push_back(t ? t->Name() : "null");
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "A", "B", "A", "B"}));
+    ASSERT_TRUE(probes.front()->target) << "the template's own reference still resolves";
+    EXPECT_EQ(probes.front()->target->Name(), "Slice");
+}
+
+// Runaway trees end in an error, not a stack overflow.
+TEST_F(SceneFiles, NestingTooDeepIsAnError) {
+    auto dir = std::filesystem::temp_directory_path() / "sushiya-scenefile-nesting";
+    std::filesystem::create_directories(dir / "templates/Loop");
+    std::ofstream(dir / "templates/Loop/a.json") << R"({"name": "A", "children": [{"template": "Loop/b"}]})";
+    std::ofstream(dir / "templates/Loop/b.json") << R"({"name": "B", "children": [{"name": "Lid", "template": "Loop/a"}]})";
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += R"({"name": "n", "children": [)";
+    deep += "{}";
+    for (int i = 0; i < 20000; ++i) deep += "]}";
+    struct Case {
+        std::string json;
+        std::vector<std::string> mustSay;
+    };
+    const Case cases[] = {
+        {R"({"objects": [)" + deep + "]}", {"nest.json", "'n/n/n/", "nest more than"}},
+        {R"({"objects": [{"name": "Root", "template": "Loop/a"}]})",
+         {"nest.json", "'Root'", "b.json", "'B/Lid'", "contains itself (Loop/a > Loop/b > Loop/a)"}},
+    };
+    auto prefs = engine::PreferenceStore::InMemory();
+    engine::Runtime rt(dir, *prefs);
+    for (const Case& c : cases) {
+        engine::Scene scene(&rt, "nest");
+        try {
+            engine::SceneFile::LoadScene(scene, Json::parse(c.json), "nest.json", rt.GetResources());
+            ADD_FAILURE() << "loaded without error: " << c.json.substr(0, 80);
+        } catch (const ContentError& e) {
+            std::string message = e.what();
+            for (const std::string& part : c.mustSay)
+                EXPECT_NE(message.find(part), std::string::npos) << "'" << message.substr(0, 300) << "' should mention " << part;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SceneFiles, UnreadableFilesSayWhere) {
     auto dir = std::filesystem::temp_directory_path() / "sushiya-scenefile-test";
     std::filesystem::create_directories(dir / "scenes");
-    std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/a.json"]})";
+    std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/a.json", "scenes/b.json"]})";
     std::ofstream(dir / "scenes/a.json") << "{\"objects\": [\n  {\"name\": \"x\",,}\n]}";
+    // Past the double range: the parser's error for it is not a syntax error.
+    std::ofstream(dir / "scenes/b.json") << "{\"objects\": [\n\n  {\"name\": \"x\", \"scale\": 1e3083}\n]}";
     engine::Runtime broken(dir, *prefs);
-    try {
-        broken.LoadSceneNow(0);
-        ADD_FAILURE() << "a broken file loaded";
-    } catch (const ContentError& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("a.json"), std::string::npos) << message;
-        EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+    const std::pair<int, std::vector<std::string>> cases[] = {{0, {"a.json", "line 2"}},
+                                                              {1, {"b.json", "1e3083", "line 3"}}};
+    for (const auto& [index, mustSay] : cases) {
+        try {
+            broken.LoadSceneNow(index);
+            ADD_FAILURE() << "a broken file loaded: scene " << index;
+        } catch (const ContentError& e) {
+            std::string message = e.what();
+            for (const std::string& part : mustSay)
+                EXPECT_NE(message.find(part), std::string::npos) << "'" << message << "' should mention " << part;
+        }
     }
     try {
         broken.LoadSceneNow(3);

@@ -1,0 +1,250 @@
+// libFuzzer target: the input is the text of one scene or template file.
+//
+// The process keeps a private copy of the shipped content. Each input replaces
+// one file of it: text that mentions "objects" is a scene and replaces level 1;
+// anything else is a template and replaces the shipped template whose root has
+// the same name (or becomes a new template).
+//
+// A scene is loaded as the game loads a level; when it loads, the content
+// checker runs over the copy (level load, one frame, navigation mesh, every
+// template). A template is instantiated into a scene that then runs a few
+// frames, and the checker instantiates every template of the copy; it leaves
+// the levels out, which would cost seconds an input (scene inputs cover
+// templates inside levels, overrides included).
+//
+// Whatever the bytes, the answer must be a ContentError or a list of problems
+// that says where; a crash, hang, leak, undefined behaviour, an error that does
+// not name the file, or any other exception is a fault and stops the run.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "app/ContentCheck.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneFile.h"
+#include "game/GameComponents.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBuildWithLevel = R"({"scenes": ["scenes/loading.json", "scenes/level1.json"]})";
+constexpr const char* kBuildWithoutLevels = R"({"scenes": ["scenes/loading.json"]})";
+constexpr const char* kSceneFile = "scenes/level1.json";
+// Templates whose root name matches no shipped one land here; the checker loads every template.
+constexpr const char* kNewTemplate = "Fuzz/input";
+
+struct Workspace {
+    fs::path shipped, content;
+    // build.json lists level 1 (scene inputs) or no level (template inputs).
+    bool levelListed = true;
+    // Shipped text of the file the last input replaced, to put back before the next.
+    std::optional<std::pair<fs::path, std::string>> replaced;
+    std::map<std::string, std::string> templateByRootName;
+};
+
+Workspace* gWork = nullptr;
+// SUSHIYA_FUZZ_VERBOSE=1 prints what each input got back (for reading one crash or seed).
+bool gVerbose = false;
+// Our own copy of stderr: runs close the real one (-close_fd_mask=3) to drop the
+// game's log lines, and a fault must still be told.
+std::FILE* gReport = stderr;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& file, std::string_view text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzz_content: cannot write %s\n", file.string().c_str());
+        std::abort();
+    }
+}
+
+[[noreturn]] void Fault(const std::string& what) {
+    std::fprintf(gReport, "fuzz_content: FAULT: %s\n", what.c_str());
+    std::fflush(gReport);
+    std::abort();
+}
+
+void RemoveWorkspace() {
+    if (!gWork) return;
+    std::error_code ec;
+    fs::remove_all(gWork->content.parent_path(), ec);
+}
+
+void PutBackReplaced(Workspace& w) {
+    if (!w.replaced) return;
+    auto& [file, text] = *w.replaced;
+    if (text.empty()) fs::remove(file);
+    else WriteText(file, text);
+    w.replaced.reset();
+}
+
+void Replace(Workspace& w, const fs::path& file, std::string_view text) {
+    std::error_code ec;
+    std::string shipped = fs::is_regular_file(file, ec) ? ReadText(file) : std::string();
+    w.replaced.emplace(file, std::move(shipped));
+    WriteText(file, text);
+}
+
+// A load error must say which file it is about.
+void ExpectNamesFile(const engine::ContentError& e, const fs::path& file) {
+    std::string message = e.what();
+    if (gVerbose) std::fprintf(gReport, "load error: %s\n", message.c_str());
+    if (message.find(file.string()) == std::string::npos)
+        Fault("the error does not name " + file.string() + ": " + message);
+}
+
+void RunChecker(const fs::path& content, bool levelListed) {
+    for (const app::ContentProblem& p : app::CheckContent(content)) {
+        // The level-less list is ours, not the input's.
+        if (!levelListed && p.where.ends_with("build.json")) continue;
+        if (gVerbose) std::fprintf(gReport, "problem: %s: %s\n", p.where.c_str(), p.what.c_str());
+        if (p.where.empty() || p.what.empty()) Fault("a problem without place or text: '" + p.where + "': '" + p.what + "'");
+    }
+}
+
+// The shipped level should check clean; when it does not (content being reworked),
+// every input sees the same problems, which is noise, not a fault: say so once.
+void ReportShippedCopy(const fs::path& content) {
+    std::vector<app::ContentProblem> problems = app::CheckContent(content);
+    for (const app::ContentProblem& p : problems) std::fprintf(stderr, "shipped: %s: %s\n", p.where.c_str(), p.what.c_str());
+    if (!problems.empty())
+        std::fprintf(stderr, "fuzz_content: warning: the shipped content has %zu problems of its own\n", problems.size());
+}
+
+void FuzzScene(Workspace& w, std::string_view text) {
+    if (!w.levelListed) {
+        WriteText(w.content / "build.json", kBuildWithLevel);
+        w.levelListed = true;
+    }
+    fs::path file = w.content / kSceneFile;
+    WriteText(file, text);
+    bool loaded = false;
+    {
+        auto prefs = engine::PreferenceStore::InMemory();
+        engine::Runtime runtime(w.content, *prefs);
+        try {
+            runtime.LoadSceneNow(1);
+            loaded = true;
+        } catch (const engine::ContentError& e) {
+            ExpectNamesFile(e, file);
+        }
+    }
+    if (loaded) RunChecker(w.content, true);
+}
+
+std::string TemplateFor(const Workspace& w, std::string_view text) {
+    engine::Json j = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_object()) {
+        auto name = j.find("name");
+        if (name != j.end() && name->is_string()) {
+            auto it = w.templateByRootName.find(name->get<std::string>());
+            if (it != w.templateByRootName.end()) return it->second;
+        }
+    }
+    return kNewTemplate;
+}
+
+void FuzzTemplate(Workspace& w, std::string_view text) {
+    if (w.levelListed) {
+        WriteText(w.content / "build.json", kBuildWithoutLevels);
+        w.levelListed = false;
+    }
+    std::string path = TemplateFor(w, text);
+    fs::path file = w.content / "templates" / fs::u8path(path + ".json");
+    Replace(w, file, text);
+    bool loaded = false;
+    {
+        auto prefs = engine::PreferenceStore::InMemory();
+        engine::Runtime runtime(w.content, *prefs);
+        engine::Scene scene(&runtime, "fuzz");
+        try {
+            scene.Instantiate(runtime.GetResources().RequireTemplate(path));
+            loaded = true;
+        } catch (const engine::ContentError& e) {
+            ExpectNamesFile(e, file);
+        }
+        // First activation, physics steps, updates and scheduled calls of what was built.
+        if (loaded) scene.RunFor(0.05);
+    }
+    if (loaded) RunChecker(w.content, false);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    game::RegisterGameComponents();
+    gVerbose = std::getenv("SUSHIYA_FUZZ_VERBOSE") != nullptr;
+    // libFuzzer closes stderr after this function returns, not before.
+    if (int fd = ::dup(2); fd >= 0)
+        if (std::FILE* f = ::fdopen(fd, "w")) {
+            std::setvbuf(f, nullptr, _IONBF, 0);
+            gReport = f;
+        }
+    const char* source = std::getenv("SUSHIYA_FUZZ_CONTENT");
+    static Workspace work;
+    try {
+        work.shipped = source ? fs::path(source) : fs::path(SUSHIYA_CONTENT_DIR);
+        const fs::path& shipped = work.shipped;
+        const char* workRoot = std::getenv("SUSHIYA_FUZZ_WORK");
+        fs::path root = (workRoot ? fs::path(workRoot) : fs::temp_directory_path()) /
+                        ("sushiya-fuzz-" + std::to_string(::getpid()));
+        work.content = root / "content";
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::create_directories(work.content / "scenes");
+        fs::copy(shipped / "templates", work.content / "templates", fs::copy_options::recursive);
+        fs::copy(shipped / "sprites", work.content / "sprites", fs::copy_options::recursive);
+        fs::copy(shipped / "scenes/loading.json", work.content / "scenes/loading.json");
+        fs::copy(shipped / kSceneFile, work.content / kSceneFile);
+        WriteText(work.content / "build.json", kBuildWithLevel);
+        gWork = &work;
+        std::atexit(RemoveWorkspace);
+
+        engine::Resources resources(work.content);
+        for (const std::string& path : resources.ListTemplates()) {
+            const engine::Json& rootDesc = resources.RequireTemplate(path).Root();
+            if (rootDesc.contains("name") && rootDesc["name"].is_string())
+                work.templateByRootName.emplace(rootDesc["name"].get<std::string>(), path);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_content: cannot set up the content copy: %s\n", e.what());
+        std::exit(2);
+    }
+    ReportShippedCopy(work.content);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Workspace& w = *gWork;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        PutBackReplaced(w);
+        if (text.find("\"objects\"") != std::string_view::npos) {
+            FuzzScene(w, text);
+        } else {
+            FuzzTemplate(w, text);
+        }
+    } catch (const engine::ContentError& e) {
+        Fault(std::string("a ContentError escaped the loader and the checker: ") + e.what());
+    } catch (const std::exception& e) {
+        Fault(std::string("an exception other than ContentError: ") + e.what());
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the content fuzzer (clang, ASan + UBSan + libFuzzer) and runs it for
+# SECONDS (default 60) over scene and template text seeded from content/.
+# Exits non-zero when it finds a fault; the input that caused it is kept in
+# build/fuzz/findings/. SUSHIYA_FUZZ_JOBS=N runs N fuzzing processes at once.
+#
+#   bash scripts/fuzz.sh [SECONDS]
+#   build/fuzz/fuzz/fuzz_content build/fuzz/findings/crash-...   # replay one finding
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+jobs=${SUSHIYA_FUZZ_JOBS:-1}
+if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
+  echo "usage: scripts/fuzz.sh [SECONDS]  (seconds of fuzzing, a positive whole number; got '$seconds')" >&2
+  exit 2
+fi
+
+bash scripts/setup-deps.sh
+# clang itself; libclang-rt-14-dev holds libclang_rt.fuzzer*.a and the sanitizer
+# runtimes; llvm-14 the symbolizer that turns crash stacks into file:line.
+FUZZ_PKGS=(clang libclang-rt-14-dev llvm-14)
+missing=()
+for p in "${FUZZ_PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+echo "== fuzz: configure and build"
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz -j "$(nproc)" --target fuzz_content fuzz_content_seeds
+
+run=build/fuzz/run
+findings=build/fuzz/findings
+# Seeds and dictionary come fresh from content/ each run; the corpus the fuzzer
+# grows is kept between local runs (CI starts without one).
+rm -rf "$run/seeds" "$run/work"
+mkdir -p "$run/corpus" "$run/work" "$findings"
+build/fuzz/fuzz/fuzz_content_seeds content "$run/seeds" "$run/content.dict"
+
+symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
+[ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SUSHIYA_FUZZ_WORK=$run/work
+parallel=()
+((jobs > 1)) && parallel=(-fork="$jobs")
+
+echo "== fuzz: $seconds s, $jobs process(es); findings go to $findings/"
+set +e
+build/fuzz/fuzz/fuzz_content "${parallel[@]}" -dict="$run/content.dict" -max_total_time="$seconds" \
+  -timeout=30 -rss_limit_mb=4096 -close_fd_mask=3 -print_final_stats=1 \
+  -artifact_prefix="$findings/" "$run/corpus" "$run/seeds" 2>&1 | tee "$run/fuzz.log" |
+  grep -Ev '^(shipped: |#[0-9]+ +(NEW|REDUCE) |\s+NEW_FUNC|")'
+rc=${PIPESTATUS[0]}
+set -e
+rm -rf "$run/work"
+if ((rc != 0)); then
+  echo "== fuzz: FAULT found (exit $rc); inputs in $findings/:" >&2
+  ls -1 "$findings" >&2 || true
+  echo "replay one with: build/fuzz/fuzz/fuzz_content $findings/<file>  (log: $run/fuzz.log)" >&2
+  exit 1
+fi
+echo "== fuzz: no faults in $seconds s"
