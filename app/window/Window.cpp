@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -51,6 +53,16 @@ CameraView FindCamera(engine::Scene& scene, int width, int height) {
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     view.projection = glm::perspectiveLH_NO(glm::radians(40.0f), aspect, 0.3f, 300.0f);
     return view;
+}
+
+// The first of sushiya-screenshot-1.png, -2, ... in the working folder not taken yet:
+// a new screenshot never replaces an older one.
+std::string FreeScreenshotName() {
+    for (int n = 1;; ++n) {
+        std::string name = "sushiya-screenshot-" + std::to_string(n) + ".png";
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec)) return name;
+    }
 }
 
 }  // namespace
@@ -121,6 +133,7 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
         int frame = 0;
         bool running = result == WindowResult::Finished;
         bool fullscreen = options.fullscreen;
+        bool keyShot = false;
         const bool fixedStep = options.fixedStep || !options.screenshot.empty();
         // SDL sends axis events only for opened controllers; it announces the ones
         // already plugged in as added at start-up.
@@ -192,11 +205,8 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 }
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12) {
-                    int w, h;
-                    SDL_GL_GetDrawableSize(window, &w, &h);
-                    SaveScreenshot("sushiya-screenshot.png", w, h);
-                }
+                // Saved once this frame is drawn: after a swap the back buffer holds no defined picture.
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12 && !e.key.repeat) keyShot = true;
             }
             if (!running || (stopRequested && stopRequested())) break;
             Uint64 now = SDL_GetPerformanceCounter();
@@ -219,6 +229,12 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             ImGui::Render();
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             ++frame;
+            if (keyShot) {
+                keyShot = false;
+                glFinish();
+                std::string file = FreeScreenshotName();
+                if (SaveScreenshot(file, width, height)) std::fprintf(stderr, "sushiya: saved %s\n", file.c_str());
+            }
             if (!options.screenshot.empty() && frame >= std::max(options.frames, 1)) {
                 glFinish();
                 if (!SaveScreenshot(options.screenshot, width, height)) result = WindowResult::Failed;

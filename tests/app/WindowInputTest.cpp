@@ -12,10 +12,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -55,11 +58,13 @@ protected:
     /// Runs at most `frames` frames of the real window loop at fixed 1/120 s steps
     /// (fewer once the script sets `finished`). False when this machine has no
     /// offscreen video or the window failed.
-    bool RunWindow(int frames, const std::function<void(int)>& script) {
+    bool RunWindow(int frames, const std::function<void(int)>& script, const std::string& screenshot = "") {
         runtime = std::make_unique<engine::Runtime>(SUSHIYA_CONTENT_DIR, *prefs);
         runtime->LoadSceneNow(0);
         app::WindowOptions options;
         options.fixedStep = true;
+        options.screenshot = screenshot;
+        options.frames = frames;
         options.beforeEvents = [&](int frame) {
             if (frame == 0) window = SDL_GL_GetCurrentWindow();
             script(frame);
@@ -364,5 +369,45 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindowBuy,
                                            BuyCase{"BeltWithMoney", 3, 100000, true},
                                            BuyCase{"CarryWithoutMoney", 1, 10, false}),
                          [](const ::testing::TestParamInfo<BuyCase>& info) { return std::string(info.param.name); });
+
+// --- the screenshot key -------------------------------------------------------------------
+
+std::string Contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// F12 saves the frame the window is showing, beside the ones saved before; the
+// --screenshot of the same frame (taken after it is drawn) is the reference.
+TEST_F(WindowInput, F12SavesTheFrameOnScreenWithoutReplacingOlderOnes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sushiya-f12-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    { std::ofstream(dir / "sushiya-screenshot-1.png") << "an older screenshot"; }
+    constexpr int kFrames = 41;
+    bool ran = RunWindow(kFrames, [&](int frame) {
+        if (frame == kFrames - 1) {
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            e.key.windowID = SDL_GetWindowID(window);
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = SDLK_F12;
+            e.key.keysym.scancode = SDL_SCANCODE_F12;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+    }, (dir / "reference.png").string());
+    fs::current_path(before);
+    if (!ran && !HasFailure()) GTEST_SKIP() << "no offscreen video on this machine";
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Contents(dir / "sushiya-screenshot-1.png"), "an older screenshot");
+    ASSERT_TRUE(fs::exists(dir / "sushiya-screenshot-2.png")) << "F12 saved nothing";
+    const std::string reference = Contents(dir / "reference.png");
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(Contents(dir / "sushiya-screenshot-2.png") == reference)
+        << "F12 saved another picture than the frame it was pressed in";
+    fs::remove_all(dir);
+}
 
 }  // namespace
