@@ -36,8 +36,10 @@ inline const std::string kPaidPrefix = "currBuildValue_";
 
 // Int keys that only ever rise within a level: unlocks, purchases, one-way flags.
 inline bool IsProgressCounter(const std::string& key) {
+    // Not "cutsort" and "makesort": a chef hire may raise them one past the last slot, and the
+    // next level load clamps them back to it.
     static const char* const prefixes[] = {"Level_dt",   "cashtip",     "helpernum",    "helperspeed",
-                                           "helpercarry", "cutsort",    "makesort",     "雇人系统",
+                                           "helpercarry", "雇人系统",
                                            "玩家升级系统", "厨师升级系统", "楼梯",         "大厨升级次数True",
                                            "desk",        "haveCraft",  "currUnlockIdx_"};
     for (const char* p : prefixes)
