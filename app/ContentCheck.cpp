@@ -569,8 +569,34 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
                                                         ObjectPath(it->second->GetObject()) + "'");
         }
         if (p->电梯) lift = p;
+        // A station that gives back what it takes makes nothing and keeps the player busy for nothing.
+        for (const auto& need : p->typeNeeds)
+            for (const auto& made : p->typeOuts)
+                if (game::NameOf(need) == game::NameOf(made))
+                    c.Add(where(p->GetObject()), "builds a station that turns " + std::string(game::NameOf(need)) +
+                                                     " into itself");
     }
     if (!lift) c.Add(file, "no lift pad: the level cannot end");
+
+    // Nothing is earned before the first cutting and chef places stand, so the wallet a
+    // level opens with must pay for both.
+    if (!saves.empty())
+        for (const game::UnlockSort* sort : AllOf<game::UnlockSort>(scene)) {
+            std::int64_t opening = 0;
+            std::string names;
+            for (const auto* slots : {&sort->切菜位, &sort->大厨位}) {
+                if (slots->empty() || !slots->front()) continue;
+                if (const auto* pad = slots->front()->GetComponent<game::UnlockManager>()) {
+                    opening += pad->needVale;
+                    names += (names.empty() ? "'" : " and '") + pad->savestr + "'";
+                }
+            }
+            const std::int64_t money = saves.front()->MyMoney();
+            if (opening > money)
+                c.Add(where(sort->GetObject()), "the first pads " + names + " cost " + std::to_string(opening) +
+                                                    " together, more than the " + std::to_string(money) +
+                                                    " the level opens with: nothing can ever be earned");
+        }
 
     std::vector<game::LinkDesk*> desks = AllOf<game::LinkDesk>(scene);
     if (mesh)

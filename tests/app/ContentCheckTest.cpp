@@ -255,6 +255,26 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / "scenes/level3.json", s);
          },
          {"level3.json", "'Stairs/LiftPad'", "the stairs never open"}},
+        {"first pads dearer than the opening wallet",
+         [](const fs::path& d) {
+             json s = Load(d / "scenes/level3.json");
+             ForEachInScene(s, "UnlockManager", [](json&, json& c) {
+                 if (c.value("savestr", "") == "make5") c["needVale"] = 150;
+             });
+             Save(d / "scenes/level3.json", s);
+         },
+         {"level3.json", "'cut1' and 'make5' cost 230", "more than the 200"}},
+        {"cutter that gives back what it takes",
+         [](const fs::path& d) {
+             json s = Load(d / "scenes/level2.json");
+             ForEachInScene(s, "UnlockManager", [](json&, json& c) {
+                 if (c.value("savestr", "") != "cut2") return;
+                 c["typeNeeds"] = json::array({"米饭"});
+                 c["typeOuts"] = json::array({"米饭"});
+             });
+             Save(d / "scenes/level2.json", s);
+         },
+         {"level2.json", "'Kitchen/Pad_cut2'", "turns 米饭 into itself"}},
     };
     for (const Case& c : cases) {
         fs::path copy = fs::temp_directory_path() / ("sushiya-broken-" + std::to_string(::getpid()));
