@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
@@ -272,10 +273,13 @@ private:
             // then its override) keeps the last value; the first one's pending
             // references point into storage the second parse has freed.
             FieldSlot slot{&c, f};
-            for (Pending& p : deferred)
-                if (p.slot == slot) p.fn = nullptr;
+            if (slotsDeferring.count(slot))
+                for (Pending& p : deferred)
+                    if (p.slot == slot) p.fn = nullptr;
             applying = slot;
+            std::size_t before = deferred.size();
             f->apply(c, value, *this);
+            if (deferred.size() != before) slotsDeferring.insert(slot);
             applying = {};
         }
         field.clear();
@@ -365,7 +369,7 @@ private:
     struct FieldSlot {
         const Component* component = nullptr;
         const FieldInfo* field = nullptr;
-        bool operator==(const FieldSlot&) const = default;
+        auto operator<=>(const FieldSlot&) const = default;
     };
     struct Pending {
         FieldSlot slot;  // the field whose parse deferred it; empty for other work
@@ -373,6 +377,7 @@ private:
     };
     FieldSlot applying;
     std::vector<Pending> deferred;
+    std::set<FieldSlot> slotsDeferring;  // fields whose parse left pending work
     std::string objectPath, component, field;
 };
 
