@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
@@ -31,6 +32,9 @@
 namespace app {
 
 namespace {
+
+/// Frames drawn before a --screenshot (so the picture is not the first one the driver makes).
+constexpr int kDrawnBeforeScreenshot = 3;
 
 CameraView FindCamera(engine::Scene& scene, int width, int height) {
     CameraView view;
@@ -124,6 +128,11 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
     runtime.Service<engine::AudioService>().OpenDevice();
     runtime.Service<engine::HapticsService>().OpenGamepadRumble();
     engine::InputService& input = runtime.Service<engine::InputService>();
+    // The stick's size and resting place are laid out for the headless screen (a phone's
+    // 1080 × 1920); the window scales them as the UI canvases scale.
+    const glm::vec2 layoutScreen = runtime.Service<engine::ScreenService>().size;
+    const float layoutRadius = input.pointerRadius;
+    const glm::vec2 layoutRest = input.restPosition;
     {
         auto renderer = std::make_unique<Renderer>();
         UIRenderer ui(font);
@@ -218,18 +227,28 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             if (perFrame && !perFrame()) break;
             SDL_GL_GetDrawableSize(window, &width, &height);
             runtime.Service<engine::ScreenService>().size = glm::vec2(width, height);
-            runtime.Simulate(dt);
-            ImGui_ImplOpenGL3_NewFrame();
-            ImGui_ImplSDL2_NewFrame();
-            ImGui::NewFrame();
-            if (engine::Scene* scene = runtime.CurrentScene()) {
-                renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time());
-                ui.Draw(runtime, *scene, static_cast<float>(height));
+            if (width > 0 && height > 0) {
+                const glm::vec2 scale = glm::vec2(width, height) / layoutScreen;
+                input.pointerRadius = layoutRadius * std::sqrt(scale.x * scale.y);
+                input.restPosition = layoutRest * scale;
             }
-            ImGui::Render();
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            runtime.Simulate(dt);
+            // A --screenshot run after minutes of play draws only its last frames: the game
+            // does not depend on drawing, and with software GL every drawn frame is dear.
+            const bool draw = options.screenshot.empty() || frame + kDrawnBeforeScreenshot >= std::max(options.frames, 1);
+            if (draw) {
+                ImGui_ImplOpenGL3_NewFrame();
+                ImGui_ImplSDL2_NewFrame();
+                ImGui::NewFrame();
+                if (engine::Scene* scene = runtime.CurrentScene()) {
+                    renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time());
+                    ui.Draw(runtime, *scene, static_cast<float>(height));
+                }
+                ImGui::Render();
+                ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            }
             ++frame;
-            if (keyShot) {
+            if (keyShot && draw) {
                 keyShot = false;
                 glFinish();
                 std::string file = FreeScreenshotName();
@@ -240,7 +259,7 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                 if (!SaveScreenshot(options.screenshot, width, height)) result = WindowResult::Failed;
                 running = false;
             }
-            SDL_GL_SwapWindow(window);
+            if (draw) SDL_GL_SwapWindow(window);
             runtime.EndFrame();
             if (options.seconds >= 0 && runtime.CurrentScene() && runtime.CurrentScene()->Time() >= options.seconds)
                 running = false;

@@ -28,6 +28,7 @@
 #include "app/StateDump.h"
 #include "app/window/Window.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/InputService.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -197,10 +198,10 @@ TEST_P(WindowMove, TheChefWalksTheWayTheInputPointsOnScreen) {
             case Device::Drag:
                 if (on) {
                     PushButton(true, press);
-                    PushDrag(press + c.direction * 60.0f);
-                    PushDrag(press + c.direction * 120.0f);  // 0.8 of the pointer radius
+                    PushDrag(press + c.direction * 45.0f);
+                    PushDrag(press + c.direction * 90.0f);  // 0.9 of the pointer radius at this size
                 } else {
-                    PushButton(false, press + c.direction * 120.0f);
+                    PushButton(false, press + c.direction * 90.0f);
                 }
                 break;
             case Device::Keys: {
@@ -253,6 +254,29 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"GamepadLeft", Device::Gamepad, {-1.0f, 0.0f}},
                       MoveCase{"GamepadUpRight", Device::Gamepad, {kDiagonal, -kDiagonal}}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+// The stick drawn for keys and pads sits at the bottom centre of the window and
+// keeps the look it has on a phone, whatever the window's size.
+TEST_F(WindowInput, TheRestingStickIsLaidOutForTheWindow) {
+    engine::JoystickView view;
+    int width = 0, height = 0;
+    bool ran = RunWindow(45, [&](int frame) {
+        if (frame == 30) PushKey(SDLK_d, true);
+        if (frame == 40) {
+            view = runtime->Service<engine::InputService>().View();
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            PushKey(SDLK_d, false);
+        }
+    });
+    if (!ran && !HasFailure()) GTEST_SKIP() << "no offscreen video on this machine";
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(view.visible);
+    EXPECT_NEAR(view.origin.x, static_cast<float>(width) * 0.5f, 1.0f);
+    EXPECT_LT(view.origin.y, static_cast<float>(height) * 0.5f) << "the stick is not in the lower half";
+    // On the 1080-wide phone the radius is 150 pixels: the same share of the screen here.
+    EXPECT_NEAR(view.radius / static_cast<float>(width), 150.0f / 1080.0f, 0.005f);
+    EXPECT_NEAR(glm::length(view.knob - view.origin), view.radius, 1.0f) << "D holds the stick fully right";
+}
 
 // --- buying --------------------------------------------------------------------------------
 
