@@ -20,6 +20,7 @@ void Runtime::LoadSceneNow(int index) {
     // The old scene goes first: its components must not see the new one's objects.
     scene.reset();
     scene = std::make_unique<Scene>(this, file);
+    scene->SetStageListener(stageListener);
     buildIndex = index;
     ++loadCount;
     SceneFile::LoadScene(*scene, json, file, resources);
@@ -31,9 +32,17 @@ void Runtime::Simulate(double deltaSeconds) {
     if (scene) scene->Simulate(deltaSeconds);
 }
 
+void Runtime::SetStageListener(FrameStageListener* listener) {
+    stageListener = listener;
+    if (scene) scene->SetStageListener(listener);
+}
+
 void Runtime::EndFrame() {
     if (scene) scene->EndFrame();
-    prefs->Commit();
+    {
+        FrameStageScope stage(stageListener, FrameStage::StoreCommit);
+        prefs->Commit();
+    }
     if (pendingScene >= 0) {
         // A level change is a quiet moment: fold the journal back into the file.
         prefs->Checkpoint();

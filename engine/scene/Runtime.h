@@ -58,6 +58,10 @@ public:
         EndFrame();
     }
 
+    /// Times the stages of every frame, this scene's and the next ones'; null turns it off.
+    /// Not owned: must outlive its use.
+    void SetStageListener(FrameStageListener* listener);
+
     /// Frame rate asked for by the game (the window front-end paces to it).
     int targetFrameRate = 120;
     std::uint64_t FrameCount() const { return frames; }
@@ -105,6 +109,7 @@ private:
     int pendingScene = -1;
     int loadCount = 0;
     std::uint64_t frames = 0;
+    FrameStageListener* stageListener = nullptr;
 };
 
 }  // namespace engine

@@ -174,16 +174,32 @@ void Scene::Simulate(double deltaSeconds) {
         systemsUnsorted = false;
     }
 
-    RunStarts();
+    {
+        FrameStageScope stage(stageListener, FrameStage::Starts);
+        RunStarts();
+    }
     RunFixedSteps();
-    ForEachSystem([&](SceneSystem& s) { s.Input(deltaTime); });
-    ForEachSystem([&](SceneSystem& s) { s.BeforeUpdate(deltaTime); });
-
-    RunHook(updaters, Component::kUpdate);
-
-    scheduler.RunDue();
-    ForEachSystem([&](SceneSystem& s) { s.Animate(deltaTime); });
-
+    {
+        FrameStageScope stage(stageListener, FrameStage::Input);
+        ForEachSystem([&](SceneSystem& s) { s.Input(deltaTime); });
+    }
+    {
+        FrameStageScope stage(stageListener, FrameStage::BeforeUpdate);
+        ForEachSystem([&](SceneSystem& s) { s.BeforeUpdate(deltaTime); });
+    }
+    {
+        FrameStageScope stage(stageListener, FrameStage::Update);
+        RunHook(updaters, Component::kUpdate);
+    }
+    {
+        FrameStageScope stage(stageListener, FrameStage::Scheduled);
+        scheduler.RunDue();
+    }
+    {
+        FrameStageScope stage(stageListener, FrameStage::Animate);
+        ForEachSystem([&](SceneSystem& s) { s.Animate(deltaTime); });
+    }
+    FrameStageScope stage(stageListener, FrameStage::LateUpdate);
     RunHook(lateUpdaters, Component::kLateUpdate);
     ForEachSystem([&](SceneSystem& s) { s.AfterLateUpdate(deltaTime); });
 }
@@ -246,14 +262,21 @@ void Scene::RunFixedSteps() {
         if (++steps > maxFixedStepsPerFrame) continue;  // drop what a long hitch left over
         ++fixedStepCount;
         inFixedStep = true;
-        RunHook(fixedUpdaters, Component::kFixedUpdate);
-        ForEachSystem([&](SceneSystem& s) { s.FixedStep(kFixedDeltaTime); });
+        {
+            FrameStageScope stage(stageListener, FrameStage::FixedUpdate);
+            RunHook(fixedUpdaters, Component::kFixedUpdate);
+        }
+        {
+            FrameStageScope stage(stageListener, FrameStage::FixedStep);
+            ForEachSystem([&](SceneSystem& s) { s.FixedStep(kFixedDeltaTime); });
+        }
         inFixedStep = false;
     }
     if (fixedAccumulator < 0.0) fixedAccumulator = 0.0;
 }
 
 void Scene::EndFrame() {
+    FrameStageScope stage(stageListener, FrameStage::EndOfFrame);
     if (!delayedDestroy.empty()) {
         std::vector<ObjectId> due;
         delayedDestroy.erase(std::remove_if(delayedDestroy.begin(), delayedDestroy.end(),

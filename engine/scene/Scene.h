@@ -23,6 +23,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/scene/FrameStages.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneSystem.h"
 #include "engine/time/Scheduler.h"
@@ -118,6 +119,8 @@ public:
     }
     /// Runs frames until `seconds` of game time have passed.
     void RunFor(double seconds, double deltaSeconds = 1.0 / 120.0);
+    /// Times the stages of every frame from now on; null turns it off. Not owned.
+    void SetStageListener(FrameStageListener* listener) { stageListener = listener; }
 
     // --- used by the loader and GameObject ------------------------------------
     /// While > 0, new components wait for AwakeBatch instead of waking at once.
@@ -152,6 +155,7 @@ private:
     void DestroyAll();
 
     Runtime* runtime;
+    FrameStageListener* stageListener = nullptr;
     std::string name;
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<Component*> components;  ///< creation order; null once destroyed

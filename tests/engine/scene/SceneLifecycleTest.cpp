@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FrameStages.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -62,6 +63,42 @@ TEST_F(SceneLifecycle, OneFrameRunsTheStagesInOrder) {
     scene.Frame(0.025);
     EXPECT_EQ(gLog, (std::vector<std::string>{"p.start", "p.fixed", "sys.physics", "sys.input", "p.update",
                                               "p.invoke", "sys.tweens", "p.late"}));
+}
+
+// Logs stage brackets among the hooks, so each hook must fall inside its own stage.
+class StageLog : public engine::FrameStageListener {
+public:
+    void StageBegin(engine::FrameStage s) override { gLog.push_back("[" + Name(s)); }
+    void StageEnd(engine::FrameStage s) override { gLog.push_back(Name(s) + "]"); }
+    static std::string Name(engine::FrameStage s) {
+        static const char* const names[] = {"starts", "fixed", "step", "input", "before", "update",
+                                            "scheduled", "animate", "late", "end", "commit"};
+        return names[static_cast<int>(s)];
+    }
+};
+
+TEST_F(SceneLifecycle, StageListenerBracketsEachStageAndCanBeTurnedOff) {
+    Scene scene;
+    scene.System<StageProbe>();
+    auto& probe = scene.CreateObject("a").AddComponent<Probe>();
+    probe.Invoke("Tick", 0.0);
+    StageLog log;
+    scene.SetStageListener(&log);
+    gLog.clear();
+    // 0.045 s: two physics steps fall into this frame, each bracketed.
+    scene.Frame(0.045);
+    EXPECT_EQ(gLog, (std::vector<std::string>{
+                        "[starts", "p.start", "starts]",                                 //
+                        "[fixed", "p.fixed", "fixed]", "[step", "sys.physics", "step]",  //
+                        "[fixed", "p.fixed", "fixed]", "[step", "sys.physics", "step]",  //
+                        "[input", "sys.input", "input]", "[before", "before]",           //
+                        "[update", "p.update", "update]", "[scheduled", "p.invoke", "scheduled]",
+                        "[animate", "sys.tweens", "animate]", "[late", "p.late", "late]",  //
+                        "[end", "end]"}));
+    scene.SetStageListener(nullptr);
+    gLog.clear();
+    scene.Frame(kFrame);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"sys.input", "p.update", "sys.tweens", "p.late"}));
 }
 
 TEST_F(SceneLifecycle, PhysicsStepsFollowGameTimeNotFrames) {

@@ -1,0 +1,130 @@
+#pragma once
+// Level set-up shared by the simulation benchmarks: a level with every pad
+// paid and a worker at every station, a supplier that keeps the stations
+// busy, counts of what the scene holds, percentiles.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/Runtime.h"
+#include "game/dining/CustomerAI.h"
+#include "game/dining/LinkDesk.h"
+#include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockSort.h"
+
+namespace bench {
+
+constexpr double kFrame = 1.0 / 120.0;
+
+/// Runs `seconds` of frames; what drives the stick is up to the caller.
+using FrameStepper = std::function<void(double seconds)>;
+
+inline int PlatesOnBelts(const engine::Scene& scene) {
+    std::vector<engine::GameObject*> plates;
+    scene.FindAllWithTag("Sushi", plates);
+    return static_cast<int>(plates.size());
+}
+
+struct Crowd {
+    int customers = 0, plates = 0, objects = 0, tables = 0, worked = 0, stations = 0;
+};
+
+inline Crowd Count(engine::Scene& scene) {
+    Crowd c;
+    std::vector<game::CustomerAI*> cs;
+    scene.FindObjectsOfType(cs);
+    c.customers = static_cast<int>(cs.size());
+    c.plates = PlatesOnBelts(scene);
+    c.objects = static_cast<int>(scene.ObjectCount());
+    std::vector<game::LinkDesk*> desks;
+    scene.FindObjectsOfType(desks);
+    c.tables = static_cast<int>(desks.size());
+    std::vector<game::Station*> stations;
+    scene.FindObjectsOfType(stations);
+    c.stations = static_cast<int>(stations.size());
+    for (auto* s : stations) c.worked += s->haveCooker;
+    return c;
+}
+
+/// One player cannot carry for seven stations: a supplier tops up every input
+/// shelf between frames, so every station has work, while the belts carry
+/// fewer than `plateTarget` plates (the customers eat them down again). Without
+/// the cap the kitchen outcooks the customers and plates pile up without end.
+inline void Restock(engine::Scene& scene, int plateTarget) {
+    if (PlatesOnBelts(scene) >= plateTarget) return;
+    std::vector<game::Station*> stations;
+    scene.FindObjectsOfType(stations);
+    for (game::Station* s : stations)
+        for (const auto& ref : s->needStations)
+            if (game::StationLink* shelf = ref.Get(); shelf && shelf->curcount < shelf->maxcount)
+                shelf->LoadSaveFoods(shelf->needStr, shelf->maxcount - shelf->curcount);
+}
+
+/// Starts `level` from a store that says so; false when it does not start.
+inline bool StartLevel(engine::Runtime& runtime, int level, const FrameStepper& step) {
+    runtime.Prefs().SetInt("Level", level);
+    runtime.Prefs().Commit();
+    runtime.LoadSceneNow(0);
+    for (int i = 0; i < 50 && runtime.CurrentBuildIndex() != level; ++i) step(0.1);
+    if (runtime.CurrentBuildIndex() == level) return true;
+    std::fprintf(stderr, "level %d did not start (scene %d)\n", level, runtime.CurrentBuildIndex());
+    return false;
+}
+
+/// Pays every offered pad but the lift, as a player standing on each would, and
+/// hires as the hire panel does (which offers the next chef pad), until nothing
+/// more is offered; cutting stations get their worker too.
+inline void BuyEverything(engine::Runtime& runtime, const FrameStepper& step) {
+    for (int round = 0; round < 60; ++round) {
+        engine::Scene& scene = *runtime.CurrentScene();
+        std::vector<game::UnlockManager*> pads;
+        scene.FindObjectsOfType(pads);
+        int paid = 0;
+        for (game::UnlockManager* pad : pads) {
+            if (pad->Unlocked() || pad->电梯) continue;
+            runtime.Prefs().SetString(pad->PaidKey(), std::to_string(pad->needVale));
+            pad->CheckIfUnlockOk(false);
+            ++paid;
+        }
+        step(0.5);
+        bool hired = false;
+        if (game::UnlockSort* sequence = game::UnlockSort::instance.Get(); sequence && sequence->大厨空位()) {
+            sequence->雇用一个Craft();
+            sequence->开放厨师升级系统(false);
+            sequence->解锁二号厨师位();
+            hired = true;
+        }
+        std::vector<game::Station*> stations;
+        scene.FindObjectsOfType(stations);
+        for (game::Station* s : stations)
+            if (s->craft && !s->haveCooker) {
+                s->刷新雇用厨师();
+                hired = true;
+            }
+        step(0.5);
+        if (paid == 0 && !hired) break;
+    }
+}
+
+/// Changes when an object is created (appended) or destroyed (count).
+inline std::pair<std::size_t, const engine::GameObject*> Population(const engine::Scene& scene) {
+    const auto& all = scene.Objects();
+    return {all.size(), all.empty() ? nullptr : all.back().get()};
+}
+
+/// The p-quantile (0..1) of `v`, nearest rank.
+inline double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+}  // namespace bench
