@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,6 +21,7 @@ const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
+uniform mat3 uNormal;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
@@ -28,7 +30,7 @@ void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vLocal = aPos;
-    vNormal = mat3(transpose(inverse(uModel))) * aNormal;
+    vNormal = uNormal * aNormal;
     gl_Position = uViewProj * world;
 })";
 
@@ -155,7 +157,37 @@ std::vector<float> Disc(int segments = 20) {
     return v;
 }
 
+// The six planes of a view-projection's clip volume (normals inward, unit length).
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]), row1(m[0][1], m[1][1], m[2][1], m[3][1]),
+            row2(m[0][2], m[1][2], m[2][2], m[3][2]), row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        const glm::vec4 raw[6] = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+        for (int i = 0; i < 6; ++i) {
+            float length = glm::length(glm::vec3(raw[i]));
+            planes[i] = length > 0.0f ? raw[i] / length : glm::vec4(0, 0, 0, 1);
+        }
+    }
+    /// Does any of the sphere lie inside?
+    bool Sees(const glm::vec3& centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
 }  // namespace
+
+void Renderer::SetModel(const glm::mat4& model) {
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+    // The cofactor matrix: the inverse transpose up to a scale (the shader normalises),
+    // and defined for flat shapes too; a mirroring transform keeps normals outward.
+    const glm::mat3 m(model);
+    glm::mat3 normal(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]));
+    if (glm::determinant(m) < 0.0f) normal = -normal;
+    glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
+}
 
 Renderer::Renderer() {
     unsigned vs = Compile(GL_VERTEX_SHADER, kVertex);
@@ -176,6 +208,7 @@ Renderer::Renderer() {
     }
     program = p;
     uModel = glGetUniformLocation(p, "uModel");
+    uNormal = glGetUniformLocation(p, "uNormal");
     uViewProj = glGetUniformLocation(p, "uViewProj");
     uColor = glGetUniformLocation(p, "uColor");
     uLight = glGetUniformLocation(p, "uLight");
@@ -242,39 +275,53 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
     glUniform3f(uLight, 0.4f, 1.0f, -0.3f);
     glUniform3fv(uEye, 1, glm::value_ptr(camera.position));
 
-    struct Shadowed {
-        glm::vec3 at;
-        float radius;
-    };
-    std::vector<Shadowed> shadows;
-    std::vector<std::pair<glm::mat4, const engine::GameObject*>> transparent;
+    // Only what the camera can see is drawn, nearest first so that the depth test
+    // spares the shading of what lies behind (software GL pays for every fragment).
+    const Frustum frustum(viewProj);
+    shadows.clear();
+    opaque.clear();
+    transparent.clear();
     for (const auto& owned : scene.Objects()) {
         const engine::GameObject& o = *owned;
         if (!o.ActiveInHierarchy() || !o.visual.HasShape() || o.IsDestroying()) continue;
         const engine::Visual& v = o.visual;
+        if (!meshes[static_cast<int>(v.shape)].vao) continue;
         glm::mat4 model = o.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), v.offset) *
                           glm::scale(glm::mat4(1.0f), v.size);
-        if (v.color.a < 0.99f) {
-            transparent.push_back({model, &o});
-            continue;
+        const glm::vec3 world(model[3]);
+        // Every unit mesh fits in a sphere of radius √3 / 2 round its centre.
+        const float reach = 0.87f * std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                              glm::length(glm::vec3(model[2]))});
+        const bool opaqueShape = v.color.a >= 0.99f;
+        if (opaqueShape) {
+            glm::vec3 scale = o.GetTransform().LossyScale() * v.size;
+            // A soft blob under things that stand or fly above the floor.
+            float footprint = std::min(std::abs(scale.x), std::abs(scale.z));
+            float extent = std::max(std::abs(scale.x), std::abs(scale.z));
+            float radius = 0.6f * footprint + 0.1f;
+            if (world.y > 0.05f && world.y < 8.0f && extent < 2.5f && v.shape != engine::Shape::Plane &&
+                frustum.Sees(glm::vec3(world.x, 0.0f, world.z), radius))
+                shadows.push_back({world, radius});
         }
+        if (!frustum.Sees(world, reach)) continue;
+        const float depth = glm::dot(world - camera.position, world - camera.position);
+        (opaqueShape ? opaque : transparent).push_back({depth, model, &o});
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
+    // Blended shapes far to near, so nearer ones tint what lies behind them.
+    std::sort(transparent.begin(), transparent.end(), [](const Drawn& a, const Drawn& b) { return a.depth > b.depth; });
+
+    for (const Drawn& d : opaque) {
+        const engine::Visual& v = d.object->visual;
         const Mesh& m = meshes[static_cast<int>(v.shape)];
-        if (!m.vao) continue;
         int pattern = v.texture == "stripes" ? 1 : v.texture == "tiles" ? 2 : 0;
         glUniform1i(uPattern, pattern);
         glUniform1f(uScroll, static_cast<float>(time) * v.GetFloat("_Speed", 0.0f));
         glUniform3fv(uSize, 1, glm::value_ptr(v.size));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        SetModel(d.model);
         glUniform4fv(uColor, 1, glm::value_ptr(v.color));
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
-        glm::vec3 world = glm::vec3(model[3]);
-        glm::vec3 scale = o.GetTransform().LossyScale() * v.size;
-        // A soft blob under things that stand or fly above the floor.
-        float footprint = std::min(std::abs(scale.x), std::abs(scale.z));
-        float extent = std::max(std::abs(scale.x), std::abs(scale.z));
-        if (world.y > 0.05f && world.y < 8.0f && extent < 2.5f && v.shape != engine::Shape::Plane)
-            shadows.push_back({world, 0.6f * footprint + 0.1f});
     }
 
     glEnable(GL_BLEND);
@@ -286,16 +333,15 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
         glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(s.at.x, 0.015f, s.at.z)) *
                           glm::scale(glm::mat4(1.0f), glm::vec3(s.radius * 2.0f, 1.0f, s.radius * 2.0f));
         float fade = std::clamp(1.0f - s.at.y / 8.0f, 0.2f, 1.0f);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        SetModel(model);
         glUniform4f(uColor, 0.15f, 0.1f, 0.05f, 0.28f * fade);
         glDrawArrays(GL_TRIANGLES, 0, shadow.count);
     }
     glUniform1i(uPattern, 0);
-    for (auto& [model, o] : transparent) {
-        const Mesh& m = meshes[static_cast<int>(o->visual.shape)];
-        if (!m.vao) continue;
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-        glUniform4fv(uColor, 1, glm::value_ptr(o->visual.color));
+    for (const Drawn& d : transparent) {
+        const Mesh& m = meshes[static_cast<int>(d.object->visual.shape)];
+        SetModel(d.model);
+        glUniform4fv(uColor, 1, glm::value_ptr(d.object->visual.color));
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
     }

@@ -5,8 +5,10 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 namespace engine {
+class GameObject;
 class Scene;
 }
 
@@ -36,11 +38,26 @@ private:
         unsigned vao = 0, vbo = 0;
         int count = 0;
     };
+    struct Drawn {
+        float depth;  ///< squared distance from the eye
+        glm::mat4 model;
+        const engine::GameObject* object;
+    };
+    struct Shadowed {
+        glm::vec3 at;
+        float radius;
+    };
     void BuildMeshes();
     Mesh Upload(const float* data, int floats);
+    /// The model matrix and its normal matrix, for the next draw.
+    void SetModel(const glm::mat4& model);
+
+    // Per-frame lists, kept to spare the allocations.
+    std::vector<Drawn> opaque, transparent;
+    std::vector<Shadowed> shadows;
 
     unsigned program = 0;
-    int uModel = -1, uViewProj = -1, uColor = -1, uLight = -1, uEye = -1, uPattern = -1, uScroll = -1, uSize = -1;
+    int uModel = -1, uNormal = -1, uViewProj = -1, uColor = -1, uLight = -1, uEye = -1, uPattern = -1, uScroll = -1, uSize = -1;
     Mesh meshes[7];
     Mesh shadow;
 };
