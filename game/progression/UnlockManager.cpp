@@ -138,6 +138,9 @@ std::int64_t UnlockManager::Paid() const {
     std::int64_t paid = 0;
     if (!ParsePaid(Prefs(*this).GetString(PaidKey()), paid) && !reportedBadPaid) {
         reportedBadPaid = true;
+        // The next installment writes over the text: keep the file as it was, once.
+        Prefs(*this).KeepCopy("its " + PaidKey() + " = \"" + Prefs(*this).GetString(PaidKey()) +
+                              "\" is not a whole number and the game counts it as nothing paid");
         Report("reads \"" + Prefs(*this).GetString(PaidKey()) + "\" under " + PaidKey() +
                ", which is not a whole number; counting it as nothing paid");
     }

@@ -102,6 +102,13 @@ std::string NoSuchLevel(const fs::path& store) {
 
 std::string MoneyNotANumber(const fs::path& store) { return SavedGame(store, "'12,500'"); }
 
+// The first cutting pad of level 1 half paid, as a save editor might leave it.
+std::string PaidNotANumber(const fs::path& store) {
+    return MakeStore(store, std::string(kWalMode) +
+                                "INSERT INTO prefs VALUES('Level','int',1), ('Level_dt1','int',0),"
+                                " ('Money','string','777'), ('currBuildValue_cut1','string','12abc');");
+}
+
 std::string AFolder(const fs::path& store) {
     fs::create_directories(store / "inside");
     return {};
@@ -124,6 +131,8 @@ const Case kCases[] = {
     {"level that does not exist", NoSuchLevel, {"names level 9", "kept in"}, Kept::Copied, 0, 5, 40, "40"},
     {"money text that does not parse", MoneyNotANumber, {"\"Money\" = \"12,500\"", "not a whole", "kept in"},
      Kept::Copied, 0, 1, 0, "12,500"},
+    {"paid amount that does not parse", PaidNotANumber, {"currBuildValue_cut1", "\"12abc\"", "kept in"},
+     Kept::Copied, 0, 1, 777, "777"},
     // Progress loads; the program says nothing is saved and ends with 1 because it was not.
     {"read-only folder", [](const fs::path& s) { return SavedGame(s); }, {"can only be read", "nothing will be saved"},
      Kept::InPlace, 1, 1, 777, nullptr, true},
