@@ -73,8 +73,9 @@ protected:
         int frame = 0;
         IgnoreDriverAllocations(true);
         app::WindowResult result = app::RunWindow(*runtime, options, [&] {
-            // By then SDL has loaded the GL driver and the driver has built the shaders.
-            if (frame == 2) IgnoreDriverAllocations(false);
+            // By then SDL has loaded the GL driver and the driver has built the shaders;
+            // a run that reads pictures back makes the driver build more for good.
+            if (frame == 2 && screenshot.empty()) IgnoreDriverAllocations(false);
             return frame++ < frames && !finished;
         }, nullptr);
         IgnoreDriverAllocations(false);
