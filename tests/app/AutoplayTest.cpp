@@ -1,5 +1,7 @@
 // The built-in player finishes level 1 from an empty store through the
-// joystick alone, and the next level starts from a wiped store.
+// joystick alone, and the next level starts from a wiped store; on level 2
+// it must hire through the panel's buy button, or the second chef place and
+// with it the stairs never open.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,29 @@ TEST(Autoplay, FinishesLevelOneAndArrivesOnLevelTwo) {
         EXPECT_EQ(prefs->GetInt("Level"), 2);
         EXPECT_EQ(prefs->GetInt("Level_dt2"), 1) << Read(dir / "b.txt");
     }
+    fs::remove_all(dir);
+}
+
+// Named a playthrough: the sanitizer run leaves whole levels to the debug run.
+TEST(AutoplayPlaythrough, HiresOnLevelTwoAndTakesItsLift) {
+    fs::path dir = fs::temp_directory_path() / ("sushiya-autoplay2-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path store = dir / "prefs.sqlite3";
+    {
+        std::string error;
+        auto prefs = engine::PreferenceStore::Open(store, error);
+        ASSERT_TRUE(prefs) << error;
+        prefs->SetInt("Level", 2);
+        ASSERT_TRUE(prefs->Close());
+    }
+    ASSERT_EQ(RunGame("--autoplay --until-level 3 --seconds 7200 --prefs '" + store.string() + "'", dir / "a.txt"), 0)
+        << Read(dir / "a.txt");
+    std::string log = Read(dir / "a.txt");
+    ASSERT_NE(log.find("level 3 started"), std::string::npos) << "level 2 was not finished in two hours:\n" << log;
+    std::string error;
+    auto prefs = engine::PreferenceStore::Open(store, error);
+    ASSERT_TRUE(prefs) << error;
+    EXPECT_EQ(prefs->GetInt("Level"), 3);
     fs::remove_all(dir);
 }
 
