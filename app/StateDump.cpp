@@ -117,8 +117,14 @@ json VisibleState(engine::Runtime& runtime) {
         scene->FindObjectsOfType(desks);
         for (game::LinkDesk* d : desks) {
             json j;
-            j["index"] = d->defautIndex;
-            bool open = prefs.GetInt(game::TableManager::DeskKey(level, d->defautIndex)) == 1;
+            // A table's place in the manager's list is its index, also before the
+            // manager has handed the tables their numbers (no chef place yet).
+            int index = d->defautIndex;
+            if (game::TableManager* tm = game::TableManager::instance.Get())
+                for (std::size_t i = 0; i < tm->本关全部餐桌.size(); ++i)
+                    if (tm->本关全部餐桌[i].Get() == d) index = static_cast<int>(i);
+            j["index"] = index;
+            bool open = prefs.GetInt(game::TableManager::DeskKey(level, index)) == 1;
             bool offered = !open && d->unlockManager && d->unlockManager->GetObject().ActiveInHierarchy();
             j["state"] = open ? "open" : offered ? "offered" : "closed";
             int queue = 0;

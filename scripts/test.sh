@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds (warnings are errors) and runs every test; then the same
-# with AddressSanitizer and UBSan unless SUSHIYA_SKIP_ASAN=1.
+# with AddressSanitizer and UBSan unless SUSHIYA_SKIP_ASAN=1; then a short
+# fuzzing run unless SUSHIYA_SKIP_FUZZ=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -21,5 +22,10 @@ if [ "${SUSHIYA_SKIP_ASAN:-0}" != "1" ]; then
   # The whole-level playthroughs take minutes each under the sanitizers: the debug
   # run plays all five levels; the sanitizer run plays level 1 through the autoplay.
   run_preset asan -E "Playthrough"
+fi
+if [ "${SUSHIYA_SKIP_FUZZ:-0}" != "1" ]; then
+  # A short fuzzing run (clang, libFuzzer) over scene and template files, the loader
+  # and the content checker; the long form is in docs/fuzzing.md.
+  bash scripts/fuzz.sh "${SUSHIYA_FUZZ_SECONDS:-60}"
 fi
 echo "== all tests passed"
