@@ -7,9 +7,12 @@
 //
 // It starts in level 5 without playing levels 1 to 4: the loading scene starts
 // the level named by the store's int "Level", so a fresh store that holds only
-// "Level" = 5 opens level 5 as a first run (arrival lift, 200 money).
+// "Level" = 5 opens level 5 as a first run (arrival lift, 200 money). The
+// player never pays the lift unless told to, so the hours are all one level:
+// after it has opened everything, anything still growing is a leak.
 //
 //   bench_long_session                     # 10 simulated hours of level 5, a line each hour
+//   bench_long_session --take-lift         # the same, finishing the level whenever it can
 //   bench_long_session --hours 0.1 --every 60   # the short form, six minutes
 //   bench_long_session --level 3 --prefs /tmp/p.sqlite3 --max-rss-growth 64
 //
@@ -49,13 +52,15 @@ struct Settings {
     std::string content = SUSHIYA_CONTENT_DIR;
     std::optional<double> maxRssGrowth;
     std::optional<double> maxObjectGrowth;
+    bool takeLift = false;
 };
 
 int Usage(const char* message) {
     std::fprintf(stderr,
                  "bench_long_session: %s\n"
                  "usage: bench_long_session [--hours H] [--every S] [--level N] [--seed N] [--prefs FILE]\n"
-                 "                          [--content DIR] [--max-rss-growth MIB] [--max-object-growth N]\n",
+                 "                          [--content DIR] [--max-rss-growth MIB] [--max-object-growth N]\n"
+                 "                          [--take-lift]\n",
                  message);
     return 2;
 }
@@ -73,6 +78,10 @@ std::optional<int> Parse(int argc, char** argv, Settings& s) {
         if (name == "--help") {
             Usage("runs one level with the built-in player and reports objects and memory");
             return 0;
+        }
+        if (name == "--take-lift") {
+            s.takeLift = true;
+            continue;
         }
         if (i + 1 >= argc) return Usage(("missing value after " + std::string(name)).c_str());
         const char* value = argv[++i];
@@ -177,6 +186,7 @@ int main(int argc, char** argv) {
     try {
         engine::Runtime runtime(settings.content, *prefs, settings.seed);
         app::Autoplay autoplay(runtime);
+        autoplay.StayOnLevel(!settings.takeLift);
         runtime.LoadSceneNow(0);
 
         const double dt = 1.0 / 120.0;

@@ -121,7 +121,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
     game::UnlockManager* bestPad = nullptr;
     std::int64_t bestLeft = std::numeric_limits<std::int64_t>::max();
     for (game::UnlockManager* p : pads) {
-        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy()) continue;
+        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy() || (stayOnLevel && p->电梯)) continue;
         std::int64_t left = p->needVale - p->Paid();
         if (left <= 0 || left > money) continue;
         // The lift last: finish what the level offers first when it is cheap to.

@@ -29,6 +29,8 @@ public:
     explicit Autoplay(engine::Runtime& runtime) : runtime(&runtime) {}
     /// Decides this frame's stick; call before each simulated frame.
     void BeforeFrame();
+    /// Never pay the lift: the level goes on for as long as the run does (long sessions).
+    void StayOnLevel(bool stay) { stayOnLevel = stay; }
     /// What it is doing now, for progress lines ("stock 三文鱼", "work cut1").
     const std::string& Doing() const { return doing; }
 
@@ -88,6 +90,7 @@ private:
     std::size_t pathIndex = 0;
     std::string doing = "idle";
     int loadCount = -1;
+    bool stayOnLevel = false;
 };
 
 }  // namespace app
