@@ -80,7 +80,8 @@ inline bool StartLevel(engine::Runtime& runtime, int level, const FrameStepper& 
 
 /// Pays every offered pad but the lift, as a player standing on each would, and
 /// hires as the hire panel does (which offers the next chef pad), until nothing
-/// more is offered; cutting stations get their worker too.
+/// more is offered; cutting stations get their worker too. The lift pad is
+/// switched off.
 inline void BuyEverything(engine::Runtime& runtime, const FrameStepper& step) {
     for (int round = 0; round < 60; ++round) {
         engine::Scene& scene = *runtime.CurrentScene();
@@ -111,6 +112,11 @@ inline void BuyEverything(engine::Runtime& runtime, const FrameStepper& step) {
         step(0.5);
         if (paid == 0 && !hired) break;
     }
+    // The lift stays out of reach: paying it would end the level under measurement.
+    std::vector<game::UnlockManager*> pads;
+    runtime.CurrentScene()->FindObjectsOfType(pads);
+    for (game::UnlockManager* pad : pads)
+        if (pad->电梯) pad->GetObject().SetActive(false);
 }
 
 /// Changes when an object is created (appended) or destroyed (count).

@@ -1,5 +1,6 @@
 #include "engine/nav/NavComponents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -59,17 +60,15 @@ bool NavSystem::Rebuild() {
 
 void NavSystem::BeforeUpdate(double deltaTime) {
     if (!built) Rebuild();
-    std::vector<NavMeshAgent*> agents;
-    GetScene().FindObjectsOfType(agents);
     // Code that placed an agent's object directly wins over the crowd: warp to it.
     for (NavMeshAgent* a : agents) {
-        if (!a->Enabled() || a->agent.IsNull() || !a->written) continue;
+        if (a->GetObject().IsDestroying() || a->agent.IsNull() || !a->written) continue;
         glm::vec3 p = a->GetTransform().Position();
         if (glm::distance(p, a->lastWritten) > 1e-3f) world.Warp(a->agent, p);
     }
     world.Update(static_cast<float>(deltaTime));
     for (NavMeshAgent* a : agents) {
-        if (!a->Enabled() || a->agent.IsNull() || !world.IsPlaced(a->agent)) continue;
+        if (a->GetObject().IsDestroying() || a->agent.IsNull() || !world.IsPlaced(a->agent)) continue;
         Transform& t = a->GetTransform();
         glm::vec3 p = world.Position(a->agent);
         t.SetPosition(p);
@@ -116,8 +115,16 @@ bool NavMeshAgent::IsOnMesh() const {
     return !agent.IsNull() && GetScene().System<NavSystem>().world.IsPlaced(agent);
 }
 
+void NavSystem::Enlist(NavMeshAgent& agent) {
+    if (std::find(agents.begin(), agents.end(), &agent) == agents.end()) agents.push_back(&agent);
+}
+
+void NavSystem::Dismiss(NavMeshAgent& agent) { std::erase(agents, &agent); }
+
 void NavMeshAgent::OnEnable() {
-    NavWorld& world = GetScene().System<NavSystem>().world;
+    NavSystem& system = GetScene().System<NavSystem>();
+    system.Enlist(*this);
+    NavWorld& world = system.world;
     glm::vec3 p = GetTransform().Position();
     if (agent.IsNull()) agent = world.AddAgent(p, SettingsOf(*this), true);
     else {
@@ -129,11 +136,15 @@ void NavMeshAgent::OnEnable() {
 }
 
 void NavMeshAgent::OnDisable() {
-    if (!agent.IsNull()) GetScene().System<NavSystem>().world.SetEnabled(agent, false);
+    NavSystem& system = GetScene().System<NavSystem>();
+    system.Dismiss(*this);
+    if (!agent.IsNull()) system.world.SetEnabled(agent, false);
 }
 
 void NavMeshAgent::OnDestroy() {
-    if (!agent.IsNull()) GetScene().System<NavSystem>().world.RemoveAgent(agent);
+    NavSystem& system = GetScene().System<NavSystem>();
+    system.Dismiss(*this);
+    if (!agent.IsNull()) system.world.RemoveAgent(agent);
     agent = {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/nav/NavWorld.h"
 #include "engine/scene/Component.h"
@@ -91,8 +92,13 @@ public:
 
 private:
     friend class NavMeshAgent;
+    void Enlist(NavMeshAgent& agent);
+    void Dismiss(NavMeshAgent& agent);
     NavWorld world;
     bool built = false;
+    // Enabled agents on active objects, kept by their enable and disable hooks:
+    // searching the scene for them every frame cost more than moving them.
+    std::vector<NavMeshAgent*> agents;
 };
 
 void RegisterNavComponents();

@@ -97,16 +97,16 @@ Collider* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int ch
 }
 
 TriggerPair* PhysicsWorld::Impl::FindPair(ObjectId a, ObjectId b) {
-    auto it = pairIndex.find(PairKey(a, b));
-    if (it == pairIndex.end()) return nullptr;
-    TriggerPair& p = pairs[it->second];
+    const std::uint32_t* index = pairIndex.Find(PairKey(a, b));
+    if (!index) return nullptr;
+    TriggerPair& p = pairs[*index];
     bool same = (p.a == a && p.b == b) || (p.a == b && p.b == a);
     return same ? &p : nullptr;
 }
 
 void PhysicsWorld::Impl::RebuildPairIndex() {
-    pairIndex.clear();
-    for (std::uint32_t i = 0; i < pairs.size(); ++i) pairIndex[PairKey(pairs[i].a, pairs[i].b)] = i;
+    pairIndex.Clear();
+    for (std::uint32_t i = 0; i < pairs.size(); ++i) pairIndex.Set(PairKey(pairs[i].a, pairs[i].b), i);
 }
 
 void PhysicsWorld::Impl::NoteContact(const btCollisionObjectWrapper* wrapper0,
@@ -131,7 +131,7 @@ void PhysicsWorld::Impl::NoteOverlap(Collider& a, Collider& b) {
     p.lastStep = stepCount;
     p.serial = nextSerial++;
     if (nextSerial == 0) nextSerial = 1;
-    pairIndex[PairKey(ia, ib)] = static_cast<std::uint32_t>(pairs.size());
+    pairIndex.Set(PairKey(ia, ib), static_cast<std::uint32_t>(pairs.size()));
     pairs.push_back(p);
     enterScratch.push_back({TriggerPhase::Enter, ia, ib, p.serial});
 }

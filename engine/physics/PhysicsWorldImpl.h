@@ -11,7 +11,6 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -156,6 +155,64 @@ struct TriggerPiece {
     btTransform pose;
 };
 
+// Trigger pair key -> index into `pairs`. Open addressing in one array: it is
+// rebuilt every step that ends a pair, and clearing keeps the memory, so a
+// steady step allocates nothing (a node-based map allocated once per pair).
+class PairIndex {
+public:
+    void Clear() {
+        for (Slot& s : slots) s.used = false;
+        count = 0;
+    }
+    /// The index stored under `key`, or null.
+    const std::uint32_t* Find(std::uint64_t key) const {
+        if (slots.empty()) return nullptr;
+        for (std::size_t i = Home(key);; i = (i + 1) & (slots.size() - 1)) {
+            const Slot& s = slots[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+    void Set(std::uint64_t key, std::uint32_t value) {
+        if ((count + 1) * 2 > slots.size()) Grow();
+        for (std::size_t i = Home(key);; i = (i + 1) & (slots.size() - 1)) {
+            Slot& s = slots[i];
+            if (!s.used) {
+                s = {key, value, true};
+                ++count;
+                return;
+            }
+            if (s.key == key) {
+                s.value = value;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t value = 0;
+        bool used = false;
+    };
+    std::size_t Home(std::uint64_t key) const {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdull;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & (slots.size() - 1);
+    }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        count = 0;
+        for (const Slot& s : old)
+            if (s.used) Set(s.key, s.value);
+    }
+    std::vector<Slot> slots;
+    std::size_t count = 0;
+};
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
@@ -179,7 +236,7 @@ struct PhysicsWorld::Impl {
 
     // Triggers.
     std::vector<TriggerPair> pairs;
-    std::unordered_map<std::uint64_t, std::uint32_t> pairIndex;
+    PairIndex pairIndex;
     std::uint32_t nextSerial = 1;
     std::vector<TriggerEvent> pendingExits;  // pairs ended outside a round of callbacks
     std::vector<TriggerEvent> queue;         // the round being delivered
