@@ -109,13 +109,25 @@ public:
         if (stage == engine::FrameStage::FixedStep)
             if (engine::Scene* scene = runtime.CurrentScene())
                 if (auto* physics = scene->FindSystem<engine::PhysicsWorld>()) {
-                    double callbacks = std::min(us, physics->LastStepStats().dispatchMilliseconds * 1000.0);
+                    const engine::PhysicsStepStats& st = physics->LastStepStats();
+                    ++steps;
+                    stepSplit[0] += st.syncMilliseconds;
+                    stepSplit[1] += st.simulateMilliseconds;
+                    stepSplit[2] += st.afterMilliseconds;
+                    stepSplit[3] += st.triggerMilliseconds;
+                    stepSplit[4] += st.dispatchMilliseconds;
+                    bodies = st.bodies;
+                    pairs = st.triggerPairs;
+                    double callbacks = std::min(us, st.dispatchMilliseconds * 1000.0);
                     frame[Logic] += callbacks;
                     us -= callbacks;
                 }
         frame[GroupOf(stage)] += us;
     }
     double frame[GroupCount] = {};
+    /// Physics steps seen, and their summed split in milliseconds (sync, Bullet, after, triggers, callbacks).
+    int steps = 0, bodies = 0, pairs = 0;
+    double stepSplit[5] = {};
 
 private:
     engine::Runtime& runtime;
@@ -241,6 +253,12 @@ int main(int argc, char** argv) {
         for (double v : groups[g]) sum += v;
         std::printf("%-14s %10.1f %10.1f %10.1f\n", kGroupNames[g], bench::Percentile(groups[g], 0.5),
                     sum / static_cast<double>(groups[g].size()), bench::Percentile(groups[g], 0.99));
+    }
+    if (clock.steps > 0) {
+        auto ms = [&](int i) { return clock.stepSplit[i] * 1000.0 / clock.steps; };
+        std::printf("one physics step (%d bodies, %d trigger pairs), mean us: sync %.0f, Bullet step %.0f, "
+                    "after %.0f, trigger overlaps %.0f, trigger callbacks %.0f\n",
+                    clock.bodies, clock.pairs, ms(0), ms(1), ms(2), ms(3), ms(4));
     }
     std::uint64_t steadyFrames = 0, steadyWithAlloc = 0, steadyAllocs = 0, total = 0;
     for (std::size_t i = 0; i < allocs.size(); ++i) {
