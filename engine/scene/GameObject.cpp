@@ -10,7 +10,10 @@ GameObject::GameObject(Scene& scene, std::string name) : scene(&scene), name(std
 GameObject::~GameObject() {
     components.clear();
     // Children left attached at teardown must not point back at us.
-    for (Transform* child : transform.children) child->parent = nullptr;
+    for (Transform* child : transform.children) {
+        child->parent = nullptr;
+        child->MarkDirty();
+    }
     if (transform.parent) {
         auto& siblings = transform.parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &transform), siblings.end());

@@ -348,6 +348,7 @@ void Scene::DestroyNow(GameObject& root) {
         auto& siblings = p->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform), siblings.end());
         root.transform.parent = nullptr;
+        root.transform.MarkDirty();
     }
     for (GameObject* o : subtree) {
         for (auto& c : o->components) {

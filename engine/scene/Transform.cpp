@@ -23,6 +23,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     }
     parent = newParent;
     if (parent) parent->children.push_back(this);
+    MarkDirty();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -46,12 +47,22 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 glm::vec3 Transform::LocalEulerAngles() const { return ToEuler(localRotation); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation = FromEuler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation = FromEuler(degrees);
+    MarkDirty();
+}
 
-glm::mat4 Transform::LocalToWorld() const {
+void Transform::UpdateWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::toMat4(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);
-    return parent ? parent->LocalToWorld() * m : m;
+    worldMatrix = parent ? parent->LocalToWorld() * m : m;
+    worldRotation = parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    dirty = false;
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    if (dirty) UpdateWorld();
+    return worldMatrix;
 }
 
 glm::vec3 Transform::Position() const {
@@ -59,17 +70,20 @@ glm::vec3 Transform::Position() const {
 }
 
 glm::quat Transform::Rotation() const {
-    return parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    if (dirty) UpdateWorld();
+    return worldRotation;
 }
 
 glm::vec3 Transform::LossyScale() const { return parent ? parent->LossyScale() * localScale : localScale; }
 
 void Transform::SetPosition(const glm::vec3& p) {
     localPosition = parent ? glm::vec3(glm::inverse(parent->LocalToWorld()) * glm::vec4(p, 1.0f)) : p;
+    MarkDirty();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
     localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * q) : glm::normalize(q);
+    MarkDirty();
 }
 
 glm::vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }

@@ -2,6 +2,9 @@
 // Placement of a scene object: local position, rotation and scale relative to
 // its parent, and the world placement derived from them.
 //
+// The world matrix and rotation are kept until a local value up the hierarchy
+// changes (physics and the game read them many times a frame).
+//
 // Axes: +X right, +Y up, +Z forward. Euler angles are in degrees and apply
 // about Z, then X, then Y (yaw last), so (0, 90, 0) turns forward to +X.
 
@@ -37,9 +40,18 @@ public:
     glm::vec3 LocalPosition() const { return localPosition; }
     glm::quat LocalRotation() const { return localRotation; }
     glm::vec3 LocalScale() const { return localScale; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition = p; }
-    void SetLocalRotation(const glm::quat& q) { localRotation = glm::normalize(q); }
-    void SetLocalScale(const glm::vec3& s) { localScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition = p;
+        MarkDirty();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation = glm::normalize(q);
+        MarkDirty();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale = s;
+        MarkDirty();
+    }
     /// Local rotation as Euler angles in degrees.
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -73,12 +85,23 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    /// This transform and everything below it must recompute its world placement.
+    /// A dirty transform's descendants are all dirty, so the walk stops at one.
+    void MarkDirty() {
+        if (dirty) return;
+        dirty = true;
+        for (Transform* c : children) c->MarkDirty();
+    }
+    void UpdateWorld() const;
     GameObject* owner;
     Transform* parent = nullptr;
     std::vector<Transform*> children;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};
+    mutable glm::mat4 worldMatrix{1.0f};
+    mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool dirty = true;
 };
 
 }  // namespace engine

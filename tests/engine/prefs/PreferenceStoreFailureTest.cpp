@@ -67,14 +67,17 @@ TEST(PreferenceStoreFailureTest, KillAtAnyMomentKeepsEveryReportedFrameAndTheFil
             RunKilledWriter(file, channel[1]);
         }
         close(channel[1]);
+        // The kill lands at a random moment after the first commit: on a loaded machine
+        // opening the store alone can take longer than the shortest delay.
+        std::int32_t lastReported = previous;
+        std::int32_t value;
+        if (read(channel[0], &value, sizeof value) == sizeof value) lastReported = value;
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself, status " << status;
 
-        std::int32_t lastReported = previous;
-        std::int32_t value;
         while (read(channel[0], &value, sizeof value) == sizeof value) lastReported = value;
         close(channel[0]);
         EXPECT_GT(lastReported, previous) << "the writer committed nothing before the kill";
