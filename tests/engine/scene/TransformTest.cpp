@@ -1,0 +1,88 @@
+// World placement follows every change up the hierarchy, even after it was
+// read (and kept) before the change.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+
+struct Rig {
+    Scene scene;
+    GameObject* root = nullptr;
+    GameObject* middle = nullptr;
+    GameObject* leaf = nullptr;
+    GameObject* other = nullptr;
+    Rig() {
+        root = &scene.CreateObject("root");
+        middle = &scene.CreateObject("middle", &root->GetTransform());
+        leaf = &scene.CreateObject("leaf", &middle->GetTransform());
+        other = &scene.CreateObject("other");
+        root->GetTransform().SetLocalPosition({1, 0, 0});
+        middle->GetTransform().SetLocalPosition({0, 2, 0});
+        leaf->GetTransform().SetLocalPosition({0, 0, 3});
+        other->GetTransform().SetLocalPosition({10, 0, 0});
+    }
+};
+
+void ExpectNear(glm::vec3 a, glm::vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST(Transform, WorldPlacementFollowsEveryChangeAboveIt) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> change;
+        glm::vec3 leafPosition;
+        glm::vec3 leafForward;
+    };
+    const Case cases[] = {
+        {"nothing", [](Rig&) {}, {1, 2, 3}, {0, 0, 1}},
+        {"root moved", [](Rig& r) { r.root->GetTransform().SetLocalPosition({5, 0, 0}); }, {5, 2, 3}, {0, 0, 1}},
+        {"root placed in the world", [](Rig& r) { r.root->GetTransform().SetPosition({0, 0, -1}); }, {0, 2, 2}, {0, 0, 1}},
+        {"middle turned",
+         [](Rig& r) { r.middle->GetTransform().SetLocalEulerAngles({0, 90, 0}); },
+         {4, 2, 0},
+         {1, 0, 0}},
+        {"root turned in the world",
+         [](Rig& r) { r.root->GetTransform().SetRotation(engine::Transform::FromEuler({0, -90, 0})); },
+         {-2, 2, 0},
+         {-1, 0, 0}},
+        {"root scaled", [](Rig& r) { r.root->GetTransform().SetLocalScale({2, 2, 2}); }, {1, 4, 6}, {0, 0, 1}},
+        {"middle moved under another parent, keeping local values",
+         [](Rig& r) { r.middle->GetTransform().SetParent(&r.other->GetTransform(), false); },
+         {10, 2, 3},
+         {0, 0, 1}},
+        {"middle moved to the root, keeping world values",
+         [](Rig& r) {
+             r.middle->GetTransform().SetParent(nullptr, true);
+             r.root->GetTransform().SetLocalPosition({100, 0, 0});
+         },
+         {1, 2, 3},
+         {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        // Read first, so a kept placement would be stale after the change.
+        (void)rig.leaf->GetTransform().Position();
+        (void)rig.leaf->GetTransform().Rotation();
+        c.change(rig);
+        ExpectNear(rig.leaf->GetTransform().Position(), c.leafPosition);
+        ExpectNear(rig.leaf->GetTransform().Forward(), c.leafForward);
+        ExpectNear(rig.leaf->GetTransform().TransformPoint({0, 0, 0}), c.leafPosition);
+    }
+}
+
+}  // namespace
