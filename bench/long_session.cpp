@@ -24,8 +24,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,7 @@ struct Settings {
     std::optional<double> maxRssGrowth;
     std::optional<double> maxObjectGrowth;
     bool takeLift = false;
+    bool census = false;  // the most common object names at each report
 };
 
 int Usage(const char* message) {
@@ -60,7 +63,7 @@ int Usage(const char* message) {
                  "bench_long_session: %s\n"
                  "usage: bench_long_session [--hours H] [--every S] [--level N] [--seed N] [--prefs FILE]\n"
                  "                          [--content DIR] [--max-rss-growth MIB] [--max-object-growth N]\n"
-                 "                          [--take-lift]\n",
+                 "                          [--take-lift] [--census]\n",
                  message);
     return 2;
 }
@@ -81,6 +84,10 @@ std::optional<int> Parse(int argc, char** argv, Settings& s) {
         }
         if (name == "--take-lift") {
             s.takeLift = true;
+            continue;
+        }
+        if (name == "--census") {
+            s.census = true;
             continue;
         }
         if (i + 1 >= argc) return Usage(("missing value after " + std::string(name)).c_str());
@@ -162,6 +169,29 @@ public:
 
 }  // namespace
 
+// Which objects there are most of: what accumulates shows here first.
+void PrintCensus(const engine::Scene& scene) {
+    std::map<std::string, int> byName;
+    for (const auto& o : scene.Objects()) ++byName[o->Name() + (o->ActiveInHierarchy() ? "" : " (inactive)")];
+    std::vector<std::pair<int, std::string>> top;
+    for (const auto& [name, count] : byName) top.emplace_back(count, name);
+    std::sort(top.rbegin(), top.rend());
+    for (std::size_t i = 0; i < top.size() && i < 10; ++i) {
+        // Where the commonest kind lies (its first few), to tell a pile from a spread.
+        std::string where;
+        int shown = 0;
+        for (const auto& o : scene.Objects())
+            if (shown < 3 && o->Name() + (o->ActiveInHierarchy() ? "" : " (inactive)") == top[i].second) {
+                glm::vec3 p = o->GetTransform().Position();
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, " (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+                where += buffer;
+                ++shown;
+            }
+        std::printf("          %6d  %s%s\n", top[i].first, top[i].second.c_str(), where.c_str());
+    }
+}
+
 int main(int argc, char** argv) {
     Settings settings;
     if (auto code = Parse(argc, argv, settings)) return *code;
@@ -215,6 +245,10 @@ int main(int argc, char** argv) {
             samples.push_back(s);
             std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %6d %6d\n", s.simulated / 3600.0, s.wall, s.objects,
                         s.memory.rss, s.memory.peak, s.journalKiB, s.level, s.loads);
+            if (settings.census && scene) {
+                std::printf("          autoplay: %s\n", autoplay.Doing().c_str());
+                PrintCensus(*scene);
+            }
             std::fflush(stdout);
         }
     } catch (const engine::ContentError& e) {
