@@ -100,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SupportCase{"Deactivated", [](engine::Scene&, GameObject& s) { s.SetActive(false); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Bills, TheBillsAboveACollectedBillComeDownToTheTable) {
+    // Collecting takes a bill out of the pile as the player's pickup does: its collider
+    // goes off and it floats away; what lay on it must not stay up in the air.
+    std::vector<GameObject*> bills;
+    for (int i = 0; i < 4; ++i) {
+        bills.push_back(&Bill(i, {0, kTop + 0.05f + 0.25f * static_cast<float>(i), 0}, 0));
+        scene.Frame(1.0 / 120.0);
+    }
+    scene.RunFor(1.5);
+    for (GameObject* b : bills) ASSERT_TRUE(b->GetComponent<Rigidbody>()->IsSettled()) << b->Name();
+    std::sort(bills.begin(), bills.end(),
+              [](GameObject* a, GameObject* b) { return a->GetTransform().Position().y < b->GetTransform().Position().y; });
+    GameObject& collected = *bills.front();
+    collected.GetComponent<Rigidbody>()->useGravity = false;
+    collected.GetComponent<Collider>()->SetEnabled(false);
+    collected.GetTransform().SetPosition({3, kTop + 2, 0});
+    scene.RunFor(1.5);
+    for (std::size_t i = 1; i < bills.size(); ++i) {
+        EXPECT_TRUE(bills[i]->GetComponent<Rigidbody>()->IsSettled()) << bills[i]->Name();
+        EXPECT_LT(bills[i]->GetTransform().Position().y, kTop + 0.01f + 0.02f * static_cast<float>(i - 1) + 0.01f)
+            << bills[i]->Name() << " came down onto the table";
+    }
+}
+
 TEST_F(Bills, PlacingOrPushingASettledBillLetsItFallAgain) {
     GameObject& bill = Bill(0, {0, kTop + 0.1f, 0}, 0);
     scene.RunFor(1.0);
