@@ -13,6 +13,7 @@
 
 #include "engine/nav/NavComponents.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
@@ -606,6 +607,11 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
                     c.Add(where(stand.Get() ? *stand : d->GetObject()), "stand position is off the navigation mesh");
 
     LayoutCheck(rt, scene, file, c).Run();
+
+    // A collider physics cannot build is left out of the game (walls one walks through,
+    // counters bills fall through); physics keeps the last such complaint.
+    if (auto* physics = scene.FindSystem<engine::PhysicsWorld>(); physics && !physics->LastError().empty())
+        c.Add(file, "physics: " + physics->LastError());
 }
 
 }  // namespace

@@ -264,6 +264,18 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / "scenes/level3.json", s);
          },
          {"level3.json", "'cut1' and 'make5' cost 230", "more than the 200"}},
+        {"collider physics cannot build",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             bool done = false;
+             ForEachInScene(s, "BoxCollider", [&](json&, json& c) {
+                 if (done) return;
+                 c["size"] = json::array({0, 0.2, 76});
+                 done = true;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "physics: ", "size must be positive"}},
         {"cutter that gives back what it takes",
          [](const fs::path& d) {
              json s = Load(d / "scenes/level2.json");
