@@ -15,20 +15,9 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
   exit 2
 fi
 
-bash scripts/setup-deps.sh
 # clang itself; libclang-rt-14-dev holds libclang_rt.fuzzer*.a and the sanitizer
 # runtimes; llvm-14 the symbolizer that turns crash stacks into file:line.
-FUZZ_PKGS=(clang libclang-rt-14-dev llvm-14)
-missing=()
-for p in "${FUZZ_PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/setup-deps.sh clang libclang-rt-14-dev llvm-14
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null

@@ -60,8 +60,8 @@ void main() {
         base *= mod(t.x + t.y, 2.0) < 1.0 ? 1.0 : 0.93;
     }
     vec3 h = normalize(normalize(uLight) + normalize(uEye - vWorld));
-    float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.12;
-    vec3 lit = base * (0.38 * sky + 0.25 + 0.55 * diffuse) + vec3(spec);
+    float shine = pow(max(dot(n, h), 0.0), 24.0) * 0.12;
+    vec3 lit = base * (0.38 * sky + 0.25 + 0.55 * diffuse) + vec3(shine);
     if (uPattern == 3) lit = base;  // shadows: flat
     fragColor = vec4(lit, uColor.a);
 })";

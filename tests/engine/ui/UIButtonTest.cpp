@@ -20,7 +20,7 @@
 
 namespace {
 
-using uitest::RectSpec;
+using uitest::RectPlacement;
 using uitest::UiScene;
 
 std::vector<std::string> gCalls;
@@ -43,9 +43,9 @@ protected:
     }
     void SetUp() override { gCalls.clear(); }
 
-    engine::UIButton& AddButton(const std::string& name, const RectSpec& spec, int row,
+    engine::UIButton& AddButton(const std::string& name, const RectPlacement& placement, int row,
                                 engine::GameObject* parent = nullptr) {
-        auto& o = ui.Add(name, spec, parent);
+        auto& o = ui.Add(name, placement, parent);
         o.AddComponent<engine::UIImage>();
         auto& b = o.AddComponent<engine::UIButton>();
         b.onClick.push_back({panel, "OnClick", row});

@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using uitest::RectSpec;
+using uitest::RectPlacement;
 using uitest::UiScene;
 
 TEST(UIImage, FillAmountStaysWithinZeroAndOne) {

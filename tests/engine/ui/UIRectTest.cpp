@@ -11,7 +11,7 @@
 
 namespace {
 
-using uitest::RectSpec;
+using uitest::RectPlacement;
 using uitest::UiScene;
 
 void ExpectNear(glm::vec2 actual, glm::vec2 expected, const char* what) {
@@ -21,7 +21,7 @@ void ExpectNear(glm::vec2 actual, glm::vec2 expected, const char* what) {
 
 struct LayoutCase {
     const char* name;
-    RectSpec spec;
+    RectPlacement placement;
     glm::vec2 min, max;  // on a 1080 × 1920 screen
 };
 
@@ -37,11 +37,11 @@ TEST(UIRect, AnchorsPlaceRectsOnTheReferenceScreen) {
     UiScene ui;
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
-        auto& o = ui.Add(c.name, c.spec);
+        auto& o = ui.Add(c.name, c.placement);
         auto [min, max] = UiScene::ScreenBounds(o);
         ExpectNear(min, c.min, "min");
         ExpectNear(max, c.max, "max");
-        ExpectNear(o.GetComponent<engine::UIRect>()->AnchoredPosition(), c.spec.anchoredPosition, "anchored");
+        ExpectNear(o.GetComponent<engine::UIRect>()->AnchoredPosition(), c.placement.anchoredPosition, "anchored");
     }
 }
 
@@ -72,7 +72,7 @@ TEST(UIRect, HalfSizeScreenHalvesTheLayout) {
     UiScene ui({540, 960});
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
-        auto [min, max] = UiScene::ScreenBounds(ui.Add(c.name, c.spec));
+        auto [min, max] = UiScene::ScreenBounds(ui.Add(c.name, c.placement));
         ExpectNear(min, c.min * 0.5f, "min");
         ExpectNear(max, c.max * 0.5f, "max");
     }
@@ -98,9 +98,9 @@ TEST(UIRect, ChildrenAnchorInTheirParentsRect) {
 
 TEST(UIRect, ScreenResizeKeepsAnchoredPositions) {
     UiScene ui;
-    auto& wallet = ui.Add("wallet", kLayouts[0].spec);
-    auto& bar = ui.Add("bar", kLayouts[2].spec);
-    auto& hidden = ui.Add("hidden panel", kLayouts[1].spec);
+    auto& wallet = ui.Add("wallet", kLayouts[0].placement);
+    auto& bar = ui.Add("bar", kLayouts[2].placement);
+    auto& hidden = ui.Add("hidden panel", kLayouts[1].placement);
     hidden.SetActive(false);  // inactive panels are laid out too, for when they open
 
     ASSERT_TRUE(ui.Ui().SetScreenSize({1920, 1080}));

@@ -13,7 +13,7 @@
 namespace {
 
 using engine::UIVertex;
-using uitest::RectSpec;
+using uitest::RectPlacement;
 using uitest::UiScene;
 
 struct Bounds {

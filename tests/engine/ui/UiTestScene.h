@@ -12,7 +12,7 @@
 
 namespace uitest {
 
-struct RectSpec {
+struct RectPlacement {
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -30,14 +30,14 @@ public:
     engine::UISystem& Ui() { return scene.System<engine::UISystem>(); }
 
     /// A UI object with a UIRect, below `parent` (the canvas by default).
-    engine::GameObject& Add(const std::string& name, const RectSpec& spec, engine::GameObject* parent = nullptr) {
+    engine::GameObject& Add(const std::string& name, const RectPlacement& placement, engine::GameObject* parent = nullptr) {
         engine::GameObject& o = scene.CreateObject(name, &(parent ? parent : canvasObject)->GetTransform());
         auto& r = o.AddComponent<engine::UIRect>();
-        r.anchorMin = spec.anchorMin;
-        r.anchorMax = spec.anchorMax;
-        r.pivot = spec.pivot;
-        r.sizeDelta = spec.sizeDelta;
-        r.SetAnchoredPosition(spec.anchoredPosition);
+        r.anchorMin = placement.anchorMin;
+        r.anchorMax = placement.anchorMax;
+        r.pivot = placement.pivot;
+        r.sizeDelta = placement.sizeDelta;
+        r.SetAnchoredPosition(placement.anchoredPosition);
         return o;
     }
 
