@@ -240,6 +240,12 @@ std::string Vec(const glm::vec3& p) {
     return text;
 }
 
+std::string Length(float d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", d);
+    return text;
+}
+
 std::vector<engine::Collider*> Triggers(const engine::GameObject& o) {
     std::vector<engine::Collider*> all, out;
     o.GetComponents(all);
@@ -523,6 +529,31 @@ private:
     std::size_t obstaclesAtLoad = 0;
 };
 
+// A customer pays on the table top nearest to where it stands. A stand nearer another
+// table's top sends the bills there: its own table never waits for them, and the other
+// one gathers two tables' bills on one top, more than the player clears.
+template <class Where>
+void CheckPaymentTables(const std::vector<game::LinkDesk*>& desks, const Where& where, Checker& c) {
+    for (const game::LinkDesk* d : desks) {
+        if (!d->桌面点位) continue;
+        for (std::size_t k = 0; k < d->顾客站位.size(); ++k) {
+            const engine::GameObject* stand = d->顾客站位[k].Get();
+            if (!stand) continue;
+            const glm::vec3 at = stand->GetTransform().Position();
+            const float own = glm::distance(at, d->桌面点位->GetTransform().Position());
+            for (const game::LinkDesk* other : desks) {
+                if (other == d || !other->桌面点位) continue;
+                const float there = glm::distance(at, other->桌面点位->GetTransform().Position());
+                if (there >= own) continue;
+                c.Add(where(*stand), "a customer at place " + std::to_string(k + 1) + " of this table pays on the top of '" +
+                                         ObjectPath(other->GetObject()) + "' (" + Length(there) + " away, its own top " +
+                                         Length(own) + "): move the table top nearer its stand positions");
+                break;
+            }
+        }
+    }
+}
+
 void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) {
     std::string file;
     try {
@@ -605,6 +636,7 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
             for (const auto& stand : d->顾客站位)
                 if (stand && !mesh->IsOnMesh(stand->GetTransform().Position(), 0.3f, 0.6f))
                     c.Add(where(stand.Get() ? *stand : d->GetObject()), "stand position is off the navigation mesh");
+    CheckPaymentTables(desks, where, c);
 
     LayoutCheck(rt, scene, file, c).Run();
 

@@ -175,6 +175,14 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / level1, s);
          },
          {"level1.json", "off the navigation mesh"}},
+        // As level 5 once shipped: table 1's front customer paid on table 0, whose top
+        // then gathered two tables' bills.
+        {"front stand nearer the neighbour's top",
+         [](const fs::path& d) {
+             EditObject(d / "scenes/level5.json", "Table1_WestBar",
+                        [](json& t) { Named(t, "TableTop")["position"] = json::array({1.15, 0.5, 0.475}); });
+         },
+         {"level5.json", "'Table1_WestBar/Stand1'", "place 1", "pays on the top of 'Table0_WestBar'"}},
         // Levels as built: the stations that pads put up, their shelves and zones.
         {"lift off the floor",
          [&](const fs::path& d) {
