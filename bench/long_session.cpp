@@ -35,11 +35,13 @@
 #include <vector>
 
 #include "app/autoplay/Autoplay.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/FieldTraits.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "game/GameComponents.h"
+#include "game/dining/LinkDesk.h"
 
 namespace fs = std::filesystem;
 
@@ -192,6 +194,40 @@ void PrintCensus(const engine::Scene& scene) {
     }
 }
 
+// Bills lying about, by the table top they are nearest: how many, how many the
+// table itself counts, how high the highest lies above the top, how many are at rest.
+void PrintBills(engine::Scene& scene) {
+    std::vector<game::LinkDesk*> desks;
+    scene.FindObjectsOfType(desks);
+    struct Pile {
+        int bills = 0, settled = 0;
+        float highest = 0;
+    };
+    std::map<int, Pile> piles;
+    for (const auto& o : scene.Objects()) {
+        if (!o->ActiveInHierarchy() || !o->CompareTag("Money")) continue;
+        glm::vec3 p = o->GetTransform().Position();
+        game::LinkDesk* nearest = nullptr;
+        float best = 0;
+        for (game::LinkDesk* d : desks) {
+            if (!d->桌面点位) continue;
+            float distance = glm::distance(d->桌面点位->GetTransform().Position(), p);
+            if (!nearest || distance < best) nearest = d, best = distance;
+        }
+        Pile& pile = piles[nearest ? nearest->defautIndex : -1];
+        ++pile.bills;
+        if (nearest) pile.highest = std::max(pile.highest, p.y - nearest->桌面点位->GetTransform().Position().y);
+        if (auto* body = o->GetComponent<engine::Rigidbody>(); body && body->IsSettled()) ++pile.settled;
+    }
+    for (const auto& [index, pile] : piles) {
+        int counted = 0;
+        for (game::LinkDesk* d : desks)
+            if (d->defautIndex == index) counted = d->MoneyOnTable();
+        std::printf("          bills near table %d: %d (%d counted, %d at rest), highest %.2f above the top\n", index,
+                    pile.bills, counted, pile.settled, pile.highest);
+    }
+}
+
 int main(int argc, char** argv) {
     Settings settings;
     if (auto code = Parse(argc, argv, settings)) return *code;
@@ -248,6 +284,7 @@ int main(int argc, char** argv) {
             if (settings.census && scene) {
                 std::printf("          autoplay: %s\n", autoplay.Doing().c_str());
                 PrintCensus(*scene);
+                PrintBills(*scene);
             }
             std::fflush(stdout);
         }

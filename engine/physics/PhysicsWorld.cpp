@@ -901,7 +901,8 @@ void PhysicsWorld::Impl::SettleLanded() {
         }
         return false;
     };
-    // Resting: touching with no more than a slight overlap left, and slow.
+    // Resting: touching with no more than a slight overlap left, slow, and on top of the
+    // support (a bill against another's side would hang there in the air).
     constexpr btScalar kTouch = btScalar(0.01), kOverlap = btScalar(0.01), kTurnRate = btScalar(1.5);
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -914,14 +915,14 @@ void PhysicsWorld::Impl::SettleLanded() {
         if (!c0 && !c1) continue;
         m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
         bool touching = false;
-        btScalar deepest = 0;
+        btScalar closest = BT_LARGE_FLOAT;
         btVector3 normal(0, 1, 0);  // from body 1 towards body 0
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& point = m->getContactPoint(p);
             btScalar d = point.getDistance();
             if (d < kTouch && d > -kOverlap) touching = true;
-            if (d < deepest) {
-                deepest = d;
+            if (d < closest) {
+                closest = d;
                 normal = point.m_normalWorldOnB;
             }
         }
@@ -929,7 +930,10 @@ void PhysicsWorld::Impl::SettleLanded() {
         auto consider = [&](PhysicsBodyRecord* self, const PhysicsObjectTag* other) {
             ObjectId support;
             if (!self || !supportOf(other, support)) return;
-            btVector3 push = (self == c0 ? normal : -normal) * -deepest;
+            const btVector3 up = self == c0 ? normal : -normal;  // from the support towards self
+            if (up.y() < kRestingSlope) return;
+            if (!GroundedThrough(support, *self)) return;
+            btVector3 push = up * -std::min(closest, btScalar(0));
             const btRigidBody& body = *self->body;
             btScalar speed = self->rigidbody->settleSpeed;
             if (body.getLinearVelocity().length2() > speed * speed) return;
@@ -995,6 +999,7 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
         to.setOrigin(from.getOrigin() + motion);
         btScalar best = 1;
         const btCollisionObject* support = nullptr;
+        btVector3 bestNormal(0, 1, 0);
         for (std::size_t c = 0; c < b.shaped.size(); ++c) {
             btCollisionShape* shape = b.shaped[c]->shape.get();
             if (!shape->isConvex()) continue;
@@ -1004,34 +1009,60 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
             if (sweep.hasHit() && sweep.m_closestHitFraction < best) {
                 best = sweep.m_closestHitFraction;
                 support = sweep.m_hitCollisionObject;
+                bestNormal = sweep.m_hitNormalWorld;
             }
         }
-        if (!support) continue;
+        if (!support || bestNormal.y() < kRestingSlope) continue;
+        auto* tag = static_cast<const PhysicsObjectTag*>(support->getUserPointer());
+        ObjectId supportId = tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<const PhysicsBodyRecord*>(tag)->id
+                                                                       : static_cast<const PhysicsColliderRecord*>(tag)->id;
+        if (!GroundedThrough(supportId, b)) continue;
         btTransform landing = from;
         landing.setOrigin(from.getOrigin() + motion * best);
         body.setWorldTransform(landing);
         body.setInterpolationWorldTransform(landing);
-        auto* tag = static_cast<const PhysicsObjectTag*>(support->getUserPointer());
-        ObjectId supportId = tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<const PhysicsBodyRecord*>(tag)->id
-                                                                       : static_cast<const PhysicsColliderRecord*>(tag)->id;
         Settle(b, supportId);
         WriteBack(b);
     }
 }
 
+// What a settled body rests on: a static collider, or another settled body.
+PhysicsWorld::Impl::Support PhysicsWorld::Impl::SupportOf(ObjectId id) {
+    Object* support = Object::Resolve(id);
+    if (auto* c = dynamic_cast<Collider*>(support)) {
+        bool solid = c->record && c->record->inWorld && !c->record->isTrigger && !c->record->body &&
+                     !c->GetObject().IsDestroying();
+        return {solid ? Support::Kind::Ground : Support::Kind::Gone, nullptr};
+    }
+    if (auto* rb = dynamic_cast<Rigidbody*>(support))
+        if (rb->record && rb->record->settled && !rb->GetObject().IsDestroying()) return {Support::Kind::Body, rb->record};
+    return {Support::Kind::Gone, nullptr};
+}
+
+// True when resting on `support` would stand on the ground through settled bodies, none
+// of them `self`: a pile that holds itself up (a ring of bodies resting on each other)
+// would stay in the air for good.
+bool PhysicsWorld::Impl::GroundedThrough(ObjectId support, const PhysicsBodyRecord& self) {
+    for (std::size_t guard = 0; guard <= bodies.size(); ++guard) {
+        Support s = SupportOf(support);
+        if (s.kind != Support::Kind::Body) return s.kind == Support::Kind::Ground;
+        if (s.body == &self) return false;
+        support = s.body->support;
+    }
+    return false;
+}
+
 void PhysicsWorld::Impl::CheckSupports() {
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        PhysicsBodyRecord& b = *bodies[i];
-        if (!b.settled) continue;
-        bool held = false;
-        Object* support = Object::Resolve(b.support);
-        if (auto* c = dynamic_cast<Collider*>(support)) {
-            held = c->record && c->record->inWorld && !c->record->isTrigger && !c->record->body &&
-                   !c->GetObject().IsDestroying();
-        } else if (auto* rb = dynamic_cast<Rigidbody*>(support)) {
-            held = rb->record && rb->record->settled && !rb->GetObject().IsDestroying();
+    // Until nothing changes: a body lower in a pile may come later in the list.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            PhysicsBodyRecord& b = *bodies[i];
+            if (!b.settled) continue;
+            if (SupportOf(b.support).kind != Support::Kind::Gone && b.rigidbody->settleOnLanding) continue;
+            Unsettle(b);
+            changed = true;
         }
-        if (!held || !b.rigidbody->settleOnLanding) Unsettle(b);
     }
 }
 

@@ -297,6 +297,14 @@ struct PhysicsWorld::Impl {
     void SettleLanded();
     void CheckSupports();
     void Settle(PhysicsBodyRecord& record, ObjectId support);
+    struct Support {
+        enum class Kind { Ground, Body, Gone } kind;
+        PhysicsBodyRecord* body;
+    };
+    Support SupportOf(ObjectId id);
+    bool GroundedThrough(ObjectId support, const PhysicsBodyRecord& self);
+    // Steepest contact a body still rests on: the support's normal at least this upward.
+    static constexpr btScalar kRestingSlope = btScalar(0.5);
     void Unsettle(PhysicsBodyRecord& record);
     static void PreTick(btDynamicsWorld* world, btScalar timeStep);
 

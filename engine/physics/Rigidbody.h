@@ -26,7 +26,8 @@
 //
 // Settling. Thin bodies piled up (bills on a table) never come fully to rest
 // in the solver. With `settleOnLanding` the body falls normally and, once it
-// rests on a static collider or on a settled body with a speed below
+// rests on top of a static collider or of a settled body that itself stands on
+// the ground (never on its own pile, never against a side) with a speed below
 // `settleSpeed`, or would hit one within the coming step (a fast fall is swept
 // so it stops on top instead of sinking in), it freezes there (kinematic, in
 // its landing pose). Kinematic moving bodies are no support. It falls

@@ -124,6 +124,42 @@ TEST_F(Bills, TheBillsAboveACollectedBillComeDownToTheTable) {
     }
 }
 
+TEST_F(Bills, ATallPileCollectedFromBelowComesDownToTheLastBill) {
+    // A big payment is a column far taller than the player reaches: he takes the bills
+    // near the top, one every few frames, and the rest must keep coming down to him.
+    // A pile holding itself up in the air (bills resting on each other in a ring, or on
+    // a neighbour's side) would never be collected.
+    std::vector<GameObject*> bills;
+    for (int i = 0; i < 60; ++i) {
+        float yaw = -90.0f + static_cast<float>((i * 37) % 31 - 15);
+        float side = 0.02f * static_cast<float>((i * 17) % 7 - 3);
+        bills.push_back(&Bill(i, {side, kTop + 0.05f + 0.25f * static_cast<float>(i), -side}, yaw));
+        scene.Frame(1.0 / 120.0);
+    }
+    scene.RunFor(3.0);
+    std::vector<bool> taken(bills.size(), false);
+    std::size_t collected = 0;
+    for (int round = 0; round < 600 && collected < bills.size(); ++round) {
+        for (std::size_t i = 0; i < bills.size(); ++i) {
+            GameObject& b = *bills[i];
+            if (taken[i] || b.GetTransform().Position().y > kTop + 0.1f) continue;
+            // As a pickup: collider off, away upwards, gone a moment later.
+            b.GetComponent<Rigidbody>()->useGravity = false;
+            b.GetComponent<Collider>()->SetEnabled(false);
+            b.GetTransform().SetPosition(b.GetTransform().Position() + glm::vec3(0, 2, 0));
+            scene.Destroy(b, 0.35);
+            taken[i] = true;
+            ++collected;
+            break;
+        }
+        Step(3);
+    }
+    for (std::size_t i = 0; i < bills.size(); ++i)
+        if (!taken[i])
+            ADD_FAILURE() << bills[i]->Name() << " stays up at " << bills[i]->GetTransform().Position().y - kTop
+                          << " above the top" << (bills[i]->GetComponent<Rigidbody>()->IsSettled() ? ", at rest" : "");
+}
+
 TEST_F(Bills, PlacingOrPushingASettledBillLetsItFallAgain) {
     GameObject& bill = Bill(0, {0, kTop + 0.1f, 0}, 0);
     scene.RunFor(1.0);
