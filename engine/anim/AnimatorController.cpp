@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -18,6 +19,14 @@ bool FiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<d
 double ReadNumber(const Json& j, const std::string& where, const char* what) {
     if (!FiniteNumber(j)) Fail(where, std::string("'") + what + "' must be a number");
     return j.get<double>();
+}
+
+// A float field: a double beyond a float's range does not narrow to anything.
+float ReadFloat(const Json& j, const std::string& where, const char* what) {
+    double v = ReadNumber(j, where, what);
+    if (std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        Fail(where, std::string("'") + what + "' is " + std::to_string(v) + ", beyond the range of a float");
+    return static_cast<float>(v);
 }
 
 void CheckKeys(const Json& object, std::initializer_list<std::string_view> known, const std::string& where) {
@@ -42,7 +51,7 @@ void ParseParameters(const Json& j, AnimatorController& c) {
             p.defaultBool = value.get<bool>();
         } else if (FiniteNumber(value)) {
             p.type = AnimatorParameterType::Float;
-            p.defaultFloat = value.get<float>();
+            p.defaultFloat = ReadFloat(value, where, "default");
         } else if (value.is_string() && value.get<std::string>() == "trigger") {
             p.type = AnimatorParameterType::Trigger;
         } else {
@@ -95,7 +104,7 @@ void ParseStates(const Json& j, AnimatorController& c) {
             s.loop = value["loop"].get<bool>();
         }
         if (value.contains("speed")) {
-            s.speed = static_cast<float>(ReadNumber(value["speed"], where, "speed"));
+            s.speed = ReadFloat(value["speed"], where, "speed");
             if (s.speed < 0.0f) Fail(where, "'speed' must not be negative");
         }
         if (value.contains("speedParameter")) {
@@ -141,7 +150,7 @@ void ParseConditions(const Json& j, const AnimatorController& c, AnimatorTransit
                     Fail(at, "a float parameter is tested with {\">\": x} or {\"<\": x}");
                 const bool greater = value.contains(">");
                 cond.test = greater ? AnimatorCondition::Test::Greater : AnimatorCondition::Test::Less;
-                cond.threshold = static_cast<float>(ReadNumber(value.begin().value(), at, greater ? ">" : "<"));
+                cond.threshold = ReadFloat(value.begin().value(), at, greater ? ">" : "<");
                 break;
             }
         }

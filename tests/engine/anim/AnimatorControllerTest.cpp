@@ -89,6 +89,14 @@ TEST(AnimatorContent, MistakesSayWhere) {
             "transitions": [{"from": "Idle", "to": "Walk"}]})",
          {"transition 0", "exitTime"}},
         {R"({"states": {"any": {"length": 1}}, "defaultState": "any"})", {"reserved"}},
+        // Numbers a float cannot hold.
+        {R"({"parameters": {"speed": 1e39}, "states": {"Idle": {"length": 1}}, "defaultState": "Idle"})",
+         {"parameter 'speed'", "beyond the range of a float"}},
+        {R"({"states": {"Idle": {"length": 1, "speed": 1e300}}, "defaultState": "Idle"})",
+         {"state 'Idle'", "'speed'", "beyond the range"}},
+        {R"({"parameters": {"speed": 0.0}, "states": {"Idle": {"length": 1}}, "defaultState": "Idle",
+            "transitions": [{"from": "Idle", "to": "Idle", "when": {"speed": {">": -1e40}}}]})",
+         {"transition 0", "'>'", "beyond the range"}},
     };
     for (const Case& c : cases) {
         engine::Scene scene;
