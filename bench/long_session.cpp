@@ -202,6 +202,7 @@ void PrintBills(engine::Scene& scene) {
     struct Pile {
         int bills = 0, settled = 0;
         float highest = 0;
+        std::string where;  // the first few, from the top's point
     };
     std::map<int, Pile> piles;
     for (const auto& o : scene.Objects()) {
@@ -216,15 +217,25 @@ void PrintBills(engine::Scene& scene) {
         }
         Pile& pile = piles[nearest ? nearest->defautIndex : -1];
         ++pile.bills;
-        if (nearest) pile.highest = std::max(pile.highest, p.y - nearest->桌面点位->GetTransform().Position().y);
+        if (nearest) {
+            glm::vec3 d = p - nearest->桌面点位->GetTransform().Position();
+            pile.highest = std::max(pile.highest, d.y);
+            if (pile.bills <= 3) {
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, " (%+.2f, %+.2f, %+.2f)", d.x, d.y, d.z);
+                pile.where += buffer;
+            }
+        }
         if (auto* body = o->GetComponent<engine::Rigidbody>(); body && body->IsSettled()) ++pile.settled;
     }
     for (const auto& [index, pile] : piles) {
         int counted = 0;
+        bool waiting = false;
         for (game::LinkDesk* d : desks)
-            if (d->defautIndex == index) counted = d->MoneyOnTable();
-        std::printf("          bills near table %d: %d (%d counted, %d at rest), highest %.2f above the top\n", index,
-                    pile.bills, counted, pile.settled, pile.highest);
+            if (d->defautIndex == index) counted = d->MoneyOnTable(), waiting = d->waitingClean;
+        std::printf("          bills near table %d%s: %d (%d counted, %d at rest), highest %.2f above the top, at%s\n",
+                    index, waiting ? " (waiting)" : "", pile.bills, counted, pile.settled, pile.highest,
+                    pile.where.c_str());
     }
 }
 

@@ -44,7 +44,10 @@ bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>&
     if (!tag) return false;
     auto add = [&](const PhysicsColliderRecord& r, const btTransform& pose) {
         if (!r.shape || !r.shape->isConvex()) return false;
-        out.push_back({r.collider, r.isTrigger, static_cast<const btConvexShape*>(r.shape.get()), pose});
+        const auto* shape = static_cast<const btConvexShape*>(r.shape.get());
+        btVector3 lower, upper;
+        shape->getAabb(pose, lower, upper);
+        out.push_back({r.collider, r.isTrigger, shape, pose, lower, upper});
         return true;
     };
     if (tag->kind != PhysicsObjectTag::Kind::Body)
@@ -159,6 +162,9 @@ void PhysicsWorld::Impl::FindOverlaps() {
         for (std::size_t a = 0; exact && a < pieces0.size(); ++a)
             for (std::size_t b = 0; exact && b < pieces1.size(); ++b) {
                 if (!pieces0[a].trigger && !pieces1[b].trigger) continue;
+                // The pieces of a compound (a curved belt of slats) mostly lie far apart.
+                if (!TestAabbAgainstAabb2(pieces0[a].lower, pieces0[a].upper, pieces1[b].lower, pieces1[b].upper))
+                    continue;
                 int overlap = Overlap(pieces0[a], pieces1[b]);
                 if (overlap < 0) exact = false;
                 else if (overlap > 0) NoteOverlap(*pieces0[a].collider, *pieces1[b].collider);

@@ -153,6 +153,7 @@ struct TriggerPiece {
     bool trigger;
     const btConvexShape* shape;
     btTransform pose;
+    btVector3 lower, upper;  // world bounds, margin included
 };
 
 // Trigger pair key -> index into `pairs`. Open addressing in one array: it is
