@@ -917,6 +917,7 @@ void PhysicsWorld::Impl::SettleLanded() {
         bool touching = false;
         btScalar closest = BT_LARGE_FLOAT;
         btVector3 normal(0, 1, 0);  // from body 1 towards body 0
+        const btManifoldPoint* nearest = nullptr;
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& point = m->getContactPoint(p);
             btScalar d = point.getDistance();
@@ -924,6 +925,7 @@ void PhysicsWorld::Impl::SettleLanded() {
             if (d < closest) {
                 closest = d;
                 normal = point.m_normalWorldOnB;
+                nearest = &point;
             }
         }
         if (!touching) continue;
@@ -940,16 +942,21 @@ void PhysicsWorld::Impl::SettleLanded() {
             if (body.getAngularVelocity().length2() > kTurnRate * kTurnRate) return;
             for (const Landing& l : landed)
                 if (l.body == self) return;
-            landed.push_back({self, support, push});
+            const btVector3 at = self == c0 ? nearest->getPositionWorldOnB() : nearest->getPositionWorldOnA();
+            landed.push_back({self, support, push, up, at});
         };
         consider(c0, t1);
         consider(c1, t0);
     }
     for (const Landing& l : landed) {
-        btTransform pose = l.body->body->getWorldTransform();
-        pose.setOrigin(pose.getOrigin() + l.push);
-        l.body->body->setWorldTransform(pose);
-        l.body->body->setInterpolationWorldTransform(pose);
+        if (LiesFlat(*l.body, l.up)) {
+            btTransform pose = l.body->body->getWorldTransform();
+            pose.setOrigin(pose.getOrigin() + l.push);
+            l.body->body->setWorldTransform(pose);
+            l.body->body->setInterpolationWorldTransform(pose);
+        } else {
+            LayFlat(*l.body, l.up, l.at);
+        }
         Settle(*l.body, l.support);
         WriteBack(*l.body);
     }
@@ -999,7 +1006,7 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
         to.setOrigin(from.getOrigin() + motion);
         btScalar best = 1;
         const btCollisionObject* support = nullptr;
-        btVector3 bestNormal(0, 1, 0);
+        btVector3 bestNormal(0, 1, 0), bestPoint(0, 0, 0);
         for (std::size_t c = 0; c < b.shaped.size(); ++c) {
             btCollisionShape* shape = b.shaped[c]->shape.get();
             if (!shape->isConvex()) continue;
@@ -1010,6 +1017,7 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
                 best = sweep.m_closestHitFraction;
                 support = sweep.m_hitCollisionObject;
                 bestNormal = sweep.m_hitNormalWorld;
+                bestPoint = sweep.m_hitPointWorld;
             }
         }
         if (!support || bestNormal.y() < kRestingSlope) continue;
@@ -1021,9 +1029,43 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
         landing.setOrigin(from.getOrigin() + motion * best);
         body.setWorldTransform(landing);
         body.setInterpolationWorldTransform(landing);
+        if (!LiesFlat(b, bestNormal)) LayFlat(b, bestNormal, bestPoint);
         Settle(b, supportId);
         WriteBack(b);
     }
+}
+
+// Whether a body rests as it is: a thin one only on its broad side (frozen on an edge or
+// a corner it would stand there for good, reaching out of the pile); others in any pose.
+bool PhysicsWorld::Impl::LiesFlat(const PhysicsBodyRecord& b, const btVector3& normal) const {
+    btVector3 lower, upper;
+    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lower, upper);
+    const btVector3 extent = upper - lower;
+    const int thin = extent.minAxis();
+    const btScalar broad = std::min(extent[(thin + 1) % 3], extent[(thin + 2) % 3]);
+    if (extent[thin] > btScalar(0.5) * broad) return true;
+    const btVector3 across = b.body->getWorldTransform().getBasis().getColumn(thin);
+    return std::abs(across.dot(normal)) >= kFlatCosine;
+}
+
+// A thin body that came down on an edge or a corner falls flat where it touched, as
+// paper does: turned about its middle until its broad side faces along `normal`, then
+// lowered or raised onto the surface through `at`.
+void PhysicsWorld::Impl::LayFlat(PhysicsBodyRecord& b, const btVector3& normal, const btVector3& at) {
+    btRigidBody& body = *b.body;
+    btVector3 lower, upper;
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), lower, upper);
+    const btVector3 extent = upper - lower;
+    const int thin = extent.minAxis();
+    const btTransform pose = body.getWorldTransform();
+    const btVector3 middle = pose * ((lower + upper) * btScalar(0.5));
+    const btVector3 across = pose.getBasis().getColumn(thin).normalized();
+    const btQuaternion turn = shortestArcQuat(across, across.dot(normal) < 0 ? -normal : normal);
+    btTransform flat(turn * pose.getRotation(), middle + quatRotate(turn, pose.getOrigin() - middle));
+    const btScalar lift = normal.dot(at) + extent[thin] * btScalar(0.5) - normal.dot(middle);
+    flat.setOrigin(flat.getOrigin() + normal * lift);
+    body.setWorldTransform(flat);
+    body.setInterpolationWorldTransform(flat);
 }
 
 // What a settled body rests on: a static collider, or another settled body.

@@ -253,6 +253,8 @@ struct PhysicsWorld::Impl {
         PhysicsBodyRecord* body;
         ObjectId support;
         btVector3 push;  // out of the slight overlap left
+        btVector3 up;    // the support's normal
+        btVector3 at;    // the contact, on the support
     };
     std::vector<RiderContact> riderScratch;
     std::vector<PhysicsBodyRecord::Rider> keptScratch;
@@ -306,6 +308,10 @@ struct PhysicsWorld::Impl {
     bool GroundedThrough(ObjectId support, const PhysicsBodyRecord& self);
     // Steepest contact a body still rests on: the support's normal at least this upward.
     static constexpr btScalar kRestingSlope = btScalar(0.5);
+    bool LiesFlat(const PhysicsBodyRecord& b, const btVector3& normal) const;
+    void LayFlat(PhysicsBodyRecord& b, const btVector3& normal, const btVector3& at);
+    // How closely a thin body's thin axis must follow the support's normal (under 3 degrees).
+    static constexpr btScalar kFlatCosine = btScalar(0.999);
     void Unsettle(PhysicsBodyRecord& record);
     static void PreTick(btDynamicsWorld* world, btScalar timeStep);
 

@@ -160,6 +160,46 @@ TEST_F(Bills, ATallPileCollectedFromBelowComesDownToTheLastBill) {
                           << " above the top" << (bills[i]->GetComponent<Rigidbody>()->IsSettled() ? ", at rest" : "");
 }
 
+TEST_F(Bills, ABillThatComesDownOnACornerEndsOnASide) {
+    // Bills tumble out of a payment: one that meets the table with a corner first must
+    // not freeze standing on it, out of reach above the table's top.
+    struct Case {
+        const char* name;
+        float tilt;  // degrees about x, half of it about z
+        float height;
+        glm::vec3 spin;
+    };
+    const Case cases[] = {
+        {"tilted, dropped from a metre", 50.0f, 1.0f, {0, 0, 0}},
+        {"nearly on its edge, dropped low", 80.0f, 0.3f, {0, 0, 0}},
+        {"tumbling from two metres", 20.0f, 2.0f, {6.0f, 0.0f, 4.0f}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        GameObject& bill = Bill(10 + i, {0.4f * static_cast<float>(i - 1), kTop + c.height, 0}, 0);
+        bill.GetTransform().SetEulerAngles({c.tilt, 0, c.tilt * 0.5f});
+        auto& rb = *bill.GetComponent<Rigidbody>();
+        rb.SetAngularVelocity(c.spin);
+        scene.RunFor(3.0);
+        EXPECT_TRUE(rb.IsSettled()) << c.name;
+        // At rest on a side, not propped on a corner: four corners down on the table.
+        int down = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            glm::vec3 local(corner & 1 ? 0.15f : -0.15f, corner & 2 ? 0.01f : -0.01f, corner & 4 ? 0.075f : -0.075f);
+            float y = (bill.GetTransform().Position() + bill.GetTransform().Rotation() * local).y;
+            EXPECT_GT(y, kTop - 0.01f) << c.name << ": corner " << corner << " is in the table";
+            if (y < kTop + 0.015f) ++down;
+        }
+        EXPECT_GE(down, 4) << c.name << ": rests on " << down << " corners";
+        glm::vec3 p = bill.GetTransform().Position();
+        EXPECT_LT(std::abs(p.x), 0.8f) << c.name << ": stays on the table";
+        EXPECT_LT(std::abs(p.z), 0.5f) << c.name << ": stays on the table";
+        scene.Destroy(bill);
+        scene.RunFor(0.1);
+        ++i;
+    }
+}
+
 TEST_F(Bills, PlacingOrPushingASettledBillLetsItFallAgain) {
     GameObject& bill = Bill(0, {0, kTop + 0.1f, 0}, 0);
     scene.RunFor(1.0);
