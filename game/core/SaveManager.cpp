@@ -196,12 +196,19 @@ std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
     return nullptr;
 }
 
-std::string SaveManager::StepKey(std::string_view strvalue, int index) const {
-    std::string key = std::to_string(Prefs(*this).GetInt(kLevel));
-    key += kLevelMark;
-    if (index != -1) key += std::to_string(index);
-    key += strvalue;
-    return key;
+std::string_view SaveManager::StepKey(std::string_view strvalue, int index) const {
+    char number[16];
+    auto put = [&](std::int64_t n) {
+        auto [end, error] = std::to_chars(number, number + sizeof number, n);
+        (void)error;
+        stepKey.append(number, end);
+    };
+    stepKey.clear();
+    put(Prefs(*this).GetInt(kLevel));
+    stepKey += kLevelMark;
+    if (index != -1) put(index);
+    stepKey += strvalue;
+    return stepKey;
 }
 
 float SaveManager::GetValue(std::string_view strvalue, int index) {
@@ -210,7 +217,7 @@ float SaveManager::GetValue(std::string_view strvalue, int index) {
         ReportOnce("SaveManager.GetValue: '" + std::string(strvalue) + "' is not an upgrade name; reading 0");
         return 0.0f;
     }
-    const std::string key = StepKey(strvalue, index);
+    const std::string_view key = StepKey(strvalue, index);
     if (list->empty()) {
         ReportOnce("SaveManager.GetValue: the value list of '" + std::string(strvalue) + "' is empty; reading 0");
         return 0.0f;
@@ -218,7 +225,7 @@ float SaveManager::GetValue(std::string_view strvalue, int index) {
     const std::int64_t step = Prefs(*this).GetInt(key);
     const auto last = static_cast<std::int64_t>(list->size()) - 1;
     if (step < 0 || step > last)
-        ReportOnce("SaveManager.GetValue: step " + std::to_string(step) + " of \"" + key + "\" is outside its " +
+        ReportOnce("SaveManager.GetValue: step " + std::to_string(step) + " of \"" + std::string(key) + "\" is outside its " +
                    std::to_string(list->size()) + " values; reading the nearest one");
     return (*list)[static_cast<std::size_t>(std::clamp<std::int64_t>(step, 0, last))];
 }
@@ -245,7 +252,7 @@ void SaveManager::SetValue(std::string_view strvalue, int index) {
     const std::vector<float>* list = 根据str获取集合(strvalue);
     if (!list) return;
     engine::PreferenceStore& prefs = Prefs(*this);
-    const std::string key = StepKey(strvalue, index);
+    const std::string_view key = StepKey(strvalue, index);
     const std::int64_t next = static_cast<std::int64_t>(prefs.GetInt(key)) + 1;
     if (next >= static_cast<std::int64_t>(list->size())) return;
     prefs.SetInt(key, static_cast<std::int32_t>(next));

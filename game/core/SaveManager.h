@@ -128,8 +128,9 @@ public:
     std::vector<float>* 根据str获取集合(std::string_view s);
     /// Cost list of a stat name, or null for a name outside the eight.
     std::vector<float>* 根据str获取集合cost(std::string_view s);
-    /// Store key of a step: {Level} + "关" + (index unless -1) + stat name.
-    std::string StepKey(std::string_view strvalue, int index) const;
+    /// Store key of a step: {Level} + "关" + (index unless -1) + stat name. The view
+    /// lasts until the next call (one buffer: the lookups run every frame).
+    std::string_view StepKey(std::string_view strvalue, int index) const;
     /// Value now in force; index is a chef index or -1.
     float GetValue(std::string_view strvalue, int index);
     /// Price of the next step, or -999 when there is none.
@@ -189,6 +190,7 @@ private:
     // A fault reported once per message, so a 0.1 s poll does not flood the log.
     void ReportOnce(const std::string& message) const;
     mutable std::set<std::string, std::less<>> reported;
+    mutable std::string stepKey;
 };
 
 }  // namespace game
