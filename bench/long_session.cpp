@@ -19,6 +19,7 @@
 // --max-rss-growth MiB and --max-object-growth N make it exit with 1 when the
 // growth from the first report to the last exceeds them.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -132,6 +133,7 @@ std::optional<int> Parse(int argc, char** argv, Settings& s) {
 // Resident and peak resident memory of this process, in MiB (from /proc/self/status).
 struct Memory {
     double rss = 0, peak = 0;
+    double heap = 0;  // bytes the allocator has handed out and not had back, MiB
 };
 
 Memory ReadMemory() {
@@ -145,6 +147,10 @@ Memory ReadMemory() {
         field("VmRSS:", m.rss);
         field("VmHWM:", m.peak);
     }
+    // Resident pages stay with the process after a free: the heap in use tells a leak
+    // from memory the allocator keeps for later.
+    struct mallinfo2 info = ::mallinfo2();
+    m.heap = static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
     return m;
 }
 
@@ -273,8 +279,8 @@ int main(int argc, char** argv) {
         const fs::path journal = fs::path(file.string() + "-wal");
         std::printf("long session: level %d, %.2f simulated hours, store %s\n", settings.level, settings.hours,
                     file.c_str());
-        std::printf("%9s %9s %8s %9s %9s %9s %6s %6s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
-                    "wal KiB", "level", "loads");
+        std::printf("%9s %9s %8s %9s %9s %9s %9s %6s %6s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
+                    "heap MiB", "wal KiB", "level", "loads");
         for (std::uint64_t frame = 1; frame <= frames; ++frame) {
             autoplay.BeforeFrame();
             runtime.Frame(dt);
@@ -290,8 +296,8 @@ int main(int argc, char** argv) {
             s.level = runtime.CurrentBuildIndex();
             s.loads = runtime.SceneLoadCount();
             samples.push_back(s);
-            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %6d %6d\n", s.simulated / 3600.0, s.wall, s.objects,
-                        s.memory.rss, s.memory.peak, s.journalKiB, s.level, s.loads);
+            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %9.1f %6d %6d\n", s.simulated / 3600.0, s.wall, s.objects,
+                        s.memory.rss, s.memory.peak, s.memory.heap, s.journalKiB, s.level, s.loads);
             if (settings.census && scene) {
                 std::printf("          autoplay: %s\n", autoplay.Doing().c_str());
                 PrintCensus(*scene);
@@ -310,9 +316,11 @@ int main(int argc, char** argv) {
     const Sample& last = samples.back();
     const double rssGrowth = last.memory.rss - first.memory.rss;
     const double objectGrowth = static_cast<double>(last.objects) - static_cast<double>(first.objects);
-    std::printf("from %.2f h to %.2f h: objects %zu -> %zu (%+.0f), RSS %.1f -> %.1f MiB (%+.1f), %.0f x real time\n",
+    std::printf("from %.2f h to %.2f h: objects %zu -> %zu (%+.0f), RSS %.1f -> %.1f MiB (%+.1f), heap in use %.1f -> %.1f MiB, "
+                "%.0f x real time\n",
                 first.simulated / 3600.0, last.simulated / 3600.0, first.objects, last.objects, objectGrowth,
-                first.memory.rss, last.memory.rss, rssGrowth, last.wall > 0 ? last.simulated / last.wall : 0.0);
+                first.memory.rss, last.memory.rss, rssGrowth, first.memory.heap, last.memory.heap,
+                last.wall > 0 ? last.simulated / last.wall : 0.0);
     int code = 0;
     if (settings.maxRssGrowth && rssGrowth > *settings.maxRssGrowth) {
         std::printf("RSS grew by %.1f MiB, more than the allowed %.1f\n", rssGrowth, *settings.maxRssGrowth);
