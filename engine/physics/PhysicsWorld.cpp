@@ -1035,16 +1035,34 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
     }
 }
 
-// Whether a body rests as it is: a thin one only on its broad side (frozen on an edge or
-// a corner it would stand there for good, reaching out of the pile); others in any pose.
-bool PhysicsWorld::Impl::LiesFlat(const PhysicsBodyRecord& b, const btVector3& normal) const {
+namespace {
+
+// A body's extent in its own frame: its thinnest axis, and whether it is thin at all
+// (that axis under half the next smallest one).
+struct Slab {
+    int thin;
+    btScalar thickness;
+    bool isThin;
+    btVector3 middle;  // body frame
+};
+
+Slab SlabOf(const btRigidBody& body) {
     btVector3 lower, upper;
-    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lower, upper);
+    body.getCollisionShape()->getAabb(btTransform::getIdentity(), lower, upper);
     const btVector3 extent = upper - lower;
     const int thin = extent.minAxis();
     const btScalar broad = std::min(extent[(thin + 1) % 3], extent[(thin + 2) % 3]);
-    if (extent[thin] > btScalar(0.5) * broad) return true;
-    const btVector3 across = b.body->getWorldTransform().getBasis().getColumn(thin);
+    return {thin, extent[thin], extent[thin] <= btScalar(0.5) * broad, (lower + upper) * btScalar(0.5)};
+}
+
+}  // namespace
+
+// Whether a body rests as it is: a thin one only on its broad side (frozen on an edge or
+// a corner it would stand there for good, reaching out of the pile); others in any pose.
+bool PhysicsWorld::Impl::LiesFlat(const PhysicsBodyRecord& b, const btVector3& normal) const {
+    const Slab slab = SlabOf(*b.body);
+    if (!slab.isThin) return true;
+    const btVector3 across = b.body->getWorldTransform().getBasis().getColumn(slab.thin);
     return std::abs(across.dot(normal)) >= kFlatCosine;
 }
 
@@ -1053,16 +1071,13 @@ bool PhysicsWorld::Impl::LiesFlat(const PhysicsBodyRecord& b, const btVector3& n
 // lowered or raised onto the surface through `at`.
 void PhysicsWorld::Impl::LayFlat(PhysicsBodyRecord& b, const btVector3& normal, const btVector3& at) {
     btRigidBody& body = *b.body;
-    btVector3 lower, upper;
-    body.getCollisionShape()->getAabb(btTransform::getIdentity(), lower, upper);
-    const btVector3 extent = upper - lower;
-    const int thin = extent.minAxis();
+    const Slab slab = SlabOf(body);
     const btTransform pose = body.getWorldTransform();
-    const btVector3 middle = pose * ((lower + upper) * btScalar(0.5));
-    const btVector3 across = pose.getBasis().getColumn(thin).normalized();
+    const btVector3 middle = pose * slab.middle;
+    const btVector3 across = pose.getBasis().getColumn(slab.thin).normalized();
     const btQuaternion turn = shortestArcQuat(across, across.dot(normal) < 0 ? -normal : normal);
     btTransform flat(turn * pose.getRotation(), middle + quatRotate(turn, pose.getOrigin() - middle));
-    const btScalar lift = normal.dot(at) + extent[thin] * btScalar(0.5) - normal.dot(middle);
+    const btScalar lift = normal.dot(at) + slab.thickness * btScalar(0.5) - normal.dot(middle);
     flat.setOrigin(flat.getOrigin() + normal * lift);
     body.setWorldTransform(flat);
     body.setInterpolationWorldTransform(flat);

@@ -197,12 +197,8 @@ std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
 }
 
 std::string_view SaveManager::StepKey(std::string_view strvalue, int index) const {
-    char number[16];
-    auto put = [&](std::int64_t n) {
-        auto [end, error] = std::to_chars(number, number + sizeof number, n);
-        (void)error;
-        stepKey.append(number, end);
-    };
+    char number[16];  // an int's digits and sign
+    auto put = [&](int n) { stepKey.append(number, std::to_chars(number, number + sizeof number, n).ptr); };
     stepKey.clear();
     put(Prefs(*this).GetInt(kLevel));
     stepKey += kLevelMark;
