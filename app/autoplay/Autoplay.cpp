@@ -227,6 +227,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
             const std::string item(game::NameOf(bestBox->type));
             out = {"take " + item, bestBox->GetTransform().Position(), 0.4f, stand, ZoneOf(bestBox->GetObject())};
             out.wantCarried = std::min(capacity, carried + Room(stations, item) - Carried(pm, item));
+            out.box = bestBox->Id();
             return true;
         }
     }
@@ -378,6 +379,13 @@ bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
     return std::find(overlaps.begin(), overlaps.end(), zone) != overlaps.end();
 }
 
+bool Autoplay::AtJobBox() const {
+    if (!job.box.IsValid()) return true;
+    game::PlayerController* pc = game::PlayerController::instance.Get();
+    game::PickManager* pm = pc ? pc->pickManager.Get() : nullptr;
+    return pm && pm->foodBox.Get() && pm->foodBox->Id() == job.box;
+}
+
 void Autoplay::BeforeFrame() {
     static const bool trace = std::getenv("SUSHIYA_AUTOPLAY_TRACE") != nullptr;
     engine::Scene* scene = runtime->CurrentScene();
@@ -428,7 +436,10 @@ void Autoplay::BeforeFrame() {
 
     game::SaveManager* save = game::SaveManager::instance.Get();
     game::PickManager* pm = pc->pickManager.Get();
-    if (Arrived(*scene, me)) {
+    // Where two boxes' zones overlap, standing still fills the hands from the one the
+    // player's own zone last touched: a stack of the neighbour's item would be one no
+    // shelf takes. Walk on until the box is the wanted one.
+    if (Arrived(*scene, me) && AtJobBox()) {
         input.Release();
         if (job.upgrade.IsValid()) AtUpgradeZone(*scene);
         if (job.wantCarried >= 0 && pm && std::max(CarriedCount(*pm), pm->currentCount) + (pm->inloading ? 1 : 0) >= job.wantCarried) {

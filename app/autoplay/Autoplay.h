@@ -52,6 +52,8 @@ private:
         /// or -1 to only look at the prices.
         engine::ObjectId upgrade;
         int row = -1;
+        /// A take job: the FoodBox to fill the hands at.
+        engine::ObjectId box;
         bool clicked = false;
         /// Fetch and take jobs: walk on once the hands hold this many (items in flight count).
         int wantCarried = -1;
@@ -71,7 +73,9 @@ private:
     std::vector<engine::UIDrawItem> drawList;
     bool Think(engine::Scene& scene, Job& out);
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
-    bool Arrived(engine::Scene& scene, const glm::vec3& me) ;
+    bool Arrived(engine::Scene& scene, const glm::vec3& me);
+    /// False while a take job's player stands at another box than the job's.
+    bool AtJobBox() const;
     std::vector<engine::Collider*> overlaps;
     /// Jobs that did nothing when stood out, by name, and until when they are not tried.
     std::vector<std::pair<std::string, double>> blocked;

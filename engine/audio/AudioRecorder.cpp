@@ -8,7 +8,7 @@ namespace engine {
 
 std::string_view AudioRecord::ClipName() const { return clip ? std::string_view(clip->name) : std::string_view(); }
 
-AudioRecorder::AudioRecorder() { plays.reserve(256); }
+AudioRecorder::AudioRecorder() { plays.reserve(kDefaultRecords); }
 
 VoiceId AudioRecorder::Play(const AudioPlay& play) {
     const VoiceId voice = nextVoice++;

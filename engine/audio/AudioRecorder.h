@@ -2,8 +2,9 @@
 // The silent audio backend of headless runs and tests: it plays nothing and
 // logs every play (clip, volume, source, scene time and frame), so a test can
 // check that a cue sounded, how often and when. The log keeps the first
-// `maxRecords` plays and counts the rest, so a ten-hour headless run stays
-// small.
+// `maxRecords` plays and counts the rest: its room is taken at the start, so a
+// headless run of any length keeps the same memory (a larger log filled for
+// hours and read as a leak).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,9 @@ public:
     std::uint64_t StopCount() const { return stops; }
     void Clear();
 
-    /// Records kept before the log only counts.
-    std::size_t maxRecords = 100000;
+    /// Records kept before the log only counts (a test may raise it).
+    static constexpr std::size_t kDefaultRecords = 4096;
+    std::size_t maxRecords = kDefaultRecords;
 
 private:
     std::vector<AudioRecord> plays;

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-VibrationRecorder::VibrationRecorder(const Runtime* runtime) : runtime(runtime) { pulses.reserve(256); }
+VibrationRecorder::VibrationRecorder(const Runtime* runtime) : runtime(runtime) { pulses.reserve(kDefaultRecords); }
 
 void VibrationRecorder::Vibrate(std::int64_t milliseconds) {
     ++totalPulses;

@@ -1,7 +1,8 @@
 #pragma once
 // The vibrator of headless runs and tests: it shakes nothing and logs each
 // pulse with the run's frame, so a test can check how long and when the game
-// vibrated. The log keeps the first `maxRecords` pulses and counts the rest.
+// vibrated. The log keeps the first `maxRecords` pulses and counts the rest;
+// its room is taken at the start, so a long headless run does not grow.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,8 @@ public:
     void Clear();
 
     bool hasVibrator = true;
-    std::size_t maxRecords = 100000;
+    static constexpr std::size_t kDefaultRecords = 4096;
+    std::size_t maxRecords = kDefaultRecords;
 
 private:
     const Runtime* runtime;

@@ -79,6 +79,24 @@ bool SamePose(const btTransform& a, const btTransform& b) {
            a.getBasis()[2] == b.getBasis()[2];
 }
 
+// The middle of a body's solids in its object's frame, each weighted by the volume of
+// its bounds: where a body of even density has its centre of mass.
+btVector3 MiddleOf(const std::vector<PhysicsColliderRecord*>& solids) {
+    btVector3 sum(0, 0, 0);
+    btScalar total = 0;
+    for (const PhysicsColliderRecord* c : solids) {
+        btVector3 lower, upper;
+        c->shape->getAabb(btTransform::getIdentity(), lower, upper);
+        const btVector3 extent = upper - lower;
+        const btScalar volume = extent.x() * extent.y() * extent.z();
+        const btVector3 middle = c->offset((lower + upper) * btScalar(0.5));
+        if (solids.size() == 1) return middle;  // exactly: the lone shape then sits at the body's frame
+        sum += middle * volume;
+        total += volume;
+    }
+    return total > 0 ? sum / total : btVector3(0, 0, 0);
+}
+
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 template <class T>
@@ -187,11 +205,10 @@ void PhysicsWorld::PullPlacement(PhysicsBodyRecord& record) { impl->PullPlacemen
 
 void PhysicsWorld::PlaceBody(PhysicsBodyRecord& record, const glm::vec3* position, const glm::quat* rotation) {
     impl->PullPlacement(record);
-    btTransform pose = record.body->getWorldTransform();
+    btTransform pose = record.ObjectPose();
     if (position) pose.setOrigin(ToBullet(*position));
     if (rotation) pose.setRotation(ToBullet(glm::normalize(*rotation)));
-    record.body->setWorldTransform(pose);
-    record.body->setInterpolationWorldTransform(pose);
+    record.SetObjectPose(pose);
     Transform& t = record.rigidbody->GetTransform();
     if (position) t.SetPosition(*position);
     if (rotation) t.SetRotation(*rotation);
@@ -404,7 +421,7 @@ void PhysicsWorld::Impl::AddColliderObject(PhysicsColliderRecord& r) {
         group = r.body ? kBodyTrigger : kStaticTrigger;
     }
     o.setCollisionFlags(flags);
-    btTransform pose = r.body ? r.body->body->getWorldTransform() * r.offset
+    btTransform pose = r.body ? r.body->ObjectPose() * r.offset
                               : ObjectPose(r.collider->GetTransform()) * r.offset;
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
@@ -540,6 +557,7 @@ bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
 
 void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord& b) {
     b.shapeDirty = false;
+    const btTransform objectPose = b.ObjectPose();
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.body->setCollisionShape(&emptyShape);
@@ -562,12 +580,18 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord& b) {
         }
         b.shaped.push_back(c);
     }
+    const btVector3 centre = kinematic ? btVector3(0, 0, 0) : MiddleOf(b.shaped);
+    if (centre != b.centre) {
+        b.centre = centre;
+        b.SetObjectPose(objectPose);
+    }
+    const btTransform toBody(btQuaternion::getIdentity(), -centre);
     btCollisionShape* shape = &emptyShape;
-    if (b.shaped.size() == 1 && SamePose(b.shaped[0]->offset, btTransform::getIdentity())) {
+    if (b.shaped.size() == 1 && SamePose(toBody * b.shaped[0]->offset, btTransform::getIdentity())) {
         shape = b.shaped[0]->shape.get();
     } else if (!b.shaped.empty()) {
         b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 8, static_cast<int>(b.shaped.size()));
-        for (PhysicsColliderRecord* c : b.shaped) b.compound->addChildShape(c->offset, c->shape.get());
+        for (PhysicsColliderRecord* c : b.shaped) b.compound->addChildShape(toBody * c->offset, c->shape.get());
         shape = b.compound.get();
     }
     b.body->setCollisionShape(shape);
@@ -726,8 +750,7 @@ bool PhysicsWorld::Impl::PullPlacement(PhysicsBodyRecord& b) {
     b.lastPosition = position;
     b.lastRotation = rotation;
     btTransform pose(ToBullet(rotation), ToBullet(position));
-    b.body->setWorldTransform(pose);
-    b.body->setInterpolationWorldTransform(pose);
+    b.SetObjectPose(pose);
     b.writtenPose = pose;
     if (b.settled) Unsettle(b);
     if (!b.builtKinematic) b.body->activate(true);
@@ -742,12 +765,12 @@ void PhysicsWorld::Impl::ApplyMoves(PhysicsBodyRecord& b, btScalar dt) {
     bool surface = rb.hasSurfaceVelocity;
     if (!move && !surface) return;
     if (b.settled) Unsettle(b);
-    btTransform from = b.body->getWorldTransform();
-    btTransform to = from;
+    btTransform to = b.ObjectPose();
     if (rb.hasMovePosition) to.setOrigin(ToBullet(rb.movePosition));
     if (rb.hasMoveRotation) to.setRotation(ToBullet(glm::normalize(rb.moveRotation)));
     btVector3 linear(0, 0, 0), angular(0, 0, 0);
-    if (move) btTransformUtil::calculateVelocity(from, to, dt, linear, angular);
+    // Bullet's velocities are those of the body's frame, the middle of its solids.
+    if (move) btTransformUtil::calculateVelocity(b.body->getWorldTransform(), b.BodyPose(to), dt, linear, angular);
     rb.hasMovePosition = rb.hasMoveRotation = rb.hasSurfaceVelocity = false;
     if (b.builtKinematic) {
         if (surface) {
@@ -756,8 +779,7 @@ void PhysicsWorld::Impl::ApplyMoves(PhysicsBodyRecord& b, btScalar dt) {
         }
         // The body sits at the target during the step and moves with this velocity,
         // which is what carries whatever rests on it.
-        b.body->setWorldTransform(to);
-        b.body->setInterpolationWorldTransform(to);
+        b.SetObjectPose(to);
         b.driven = true;
         b.driveLinear = linear;
         b.driveAngular = angular;
@@ -797,7 +819,7 @@ void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
         b.restoreVelocity = false;
     }
     b.driven = false;
-    const btTransform& pose = b.body->getWorldTransform();
+    const btTransform pose = b.ObjectPose();
     if (SamePose(pose, b.writtenPose)) return;
     b.writtenPose = pose;
     Transform& t = b.rigidbody->GetTransform();
@@ -810,9 +832,11 @@ void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::FollowBody(PhysicsBodyRecord& b) {
+    if (b.triggers.empty()) return;
+    const btTransform object = b.ObjectPose();
     for (PhysicsColliderRecord* r : b.triggers) {
         if (!r->object) continue;
-        btTransform pose = b.body->getWorldTransform() * r->offset;
+        btTransform pose = object * r->offset;
         r->object->setWorldTransform(pose);
         r->object->setInterpolationWorldTransform(pose);
     }
@@ -849,7 +873,7 @@ void PhysicsWorld::Impl::GuideRiders() {
         kept.clear();
         if (omega.length2() > btScalar(1e-10)) {
             btVector3 axis = omega.normalized();
-            btVector3 center = guide.body->getWorldTransform().getOrigin();
+            btVector3 center = guide.ObjectPose().getOrigin();
             for (const RiderContact& c : contacts) {
                 if (c.guide != &guide) continue;
                 btRigidBody& rider = *c.rider->body;

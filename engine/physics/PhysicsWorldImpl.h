@@ -110,8 +110,12 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     /// The object's world pose as last synced (read back from the Transform).
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    /// The Bullet pose last written to the Transform.
+    /// The object pose last written to the Transform.
     btTransform writtenPose = btTransform::getIdentity();
+    /// Where the Bullet body's frame sits in the object's frame: a dynamic body turns
+    /// about the middle of its solids, not about its object's origin (a bill's box lies
+    /// half a metre above its origin). Zero for kinematic bodies, which move by code.
+    btVector3 centre{0, 0, 0};
     // This step's kinematic velocity (moves plus surface velocity).
     bool driven = false;
     btVector3 driveLinear{0, 0, 0}, driveAngular{0, 0, 0};
@@ -130,6 +134,21 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     std::size_t slot = 0;
 
     bool Kinematic() const { return builtKinematic; }
+    /// The object's world pose, from the Bullet body's.
+    btTransform ObjectPose() const {
+        btTransform pose = body->getWorldTransform();
+        pose.setOrigin(pose.getOrigin() - pose.getBasis() * centre);
+        return pose;
+    }
+    /// The Bullet body's world pose for an object pose.
+    btTransform BodyPose(const btTransform& object) const {
+        return btTransform(object.getBasis(), object.getOrigin() + object.getBasis() * centre);
+    }
+    void SetObjectPose(const btTransform& object) {
+        const btTransform pose = BodyPose(object);
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+    }
 };
 
 enum class TriggerPhase : std::uint8_t { Enter, Stay, Exit };

@@ -30,13 +30,13 @@ void Rigidbody::OnDestroy() {
 glm::vec3 Rigidbody::Position() {
     if (!record) return GetTransform().Position();
     world->PullPlacement(*record);
-    return ToGlm(record->body->getWorldTransform().getOrigin());
+    return ToGlm(record->ObjectPose().getOrigin());
 }
 
 glm::quat Rigidbody::Rotation() {
     if (!record) return GetTransform().Rotation();
     world->PullPlacement(*record);
-    return ToGlm(record->body->getWorldTransform().getRotation());
+    return ToGlm(record->ObjectPose().getRotation());
 }
 
 void Rigidbody::SetPosition(const glm::vec3& position) {

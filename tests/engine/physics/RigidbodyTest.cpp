@@ -2,6 +2,7 @@
 // kinematic moves that happen at the step, immediate placement, dynamic moves
 // stopped by walls, frozen rotation, and bodies that leave the world.
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "PhysicsFixture.h"
@@ -190,6 +191,35 @@ TEST_F(Rigidbodies, WorldScaleAppliesToShapesAndCompoundChildrenMoveWithTheBody)
     EXPECT_NEAR(table.GetTransform().Position().y, 0.4f, 0.02f) << "the leg carries the table";
     EXPECT_NEAR(top.GetTransform().Position().y, 0.9f, 0.02f);
     EXPECT_EQ(top.GetComponent<Collider>()->AttachedRigidbody(), table.GetComponent<Rigidbody>());
+}
+
+// A bill's box lies well above its object's origin: spinning, it must turn about the
+// box, not swing the box around the origin (it ended out of every player's reach).
+TEST_F(Rigidbodies, ABodyTurnsAboutTheMiddleOfItsSolids) {
+    GameObject& bill = scene.CreateObject("bill");
+    auto& box = bill.AddComponent<engine::BoxCollider>();
+    box.size = {0.4f, 0.06f, 0.2f};
+    box.center = {0, 0.5f, 0};
+    auto& rb = AddBody(bill, Motion::Dynamic, 0.05f);
+    rb.useGravity = false;
+    rb.angularDrag = 0;
+    rb.SetAngularVelocity({0, 0, glm::pi<float>()});
+    Step(50);  // half a turn
+    const engine::Transform& t = bill.GetTransform();
+    const glm::vec3 middle = t.Position() + t.Rotation() * box.center;
+    EXPECT_NEAR(glm::length(middle - glm::vec3(0, 0.5f, 0)), 0.0f, 2e-3f) << "the box stayed where it was";
+    EXPECT_NEAR(glm::length(t.Position() - glm::vec3(0, 1, 0)), 0.0f, 2e-3f) << "the origin went round it";
+    EXPECT_EQ(rb.Position(), t.Position()) << "the body reports its object's origin";
+    EXPECT_EQ(rb.Rotation(), t.Rotation());
+
+    rb.SetAngularVelocity({0, 0, 0});
+    rb.SetPosition({4, 0, 0});
+    Step();
+    EXPECT_NEAR(glm::length(t.Position() - glm::vec3(4, 0, 0)), 0.0f, 1e-5f) << "placement is of the origin";
+    GameObject& floor = Box("floor", {4, -1.5f, 0}, {4, 1, 4}, Motion::Static);
+    rb.useGravity = true;
+    scene.RunFor(1.0);
+    EXPECT_NEAR((t.Position() + t.Rotation() * box.center).y, -0.97f, 0.02f) << "the box lies on " << floor.Name();
 }
 
 struct LeaveCase {
