@@ -15,9 +15,13 @@
 //   bench_long_session --take-lift         # the same, finishing the level whenever it can
 //   bench_long_session --hours 0.1 --every 60   # the short form, six minutes
 //   bench_long_session --level 3 --prefs /tmp/p.sqlite3 --max-rss-growth 64
+//   heaptrack bench_long_session --hours 5 --keep-at-exit   # what is live at 5 h
 //
 // --max-rss-growth MiB and --max-object-growth N make it exit with 1 when the
-// growth from the first report to the last exceeds them.
+// growth from the first report to the last exceeds them. --keep-at-exit ends the
+// process without freeing anything, so heaptrack's "leaked" lists everything live
+// at the end (a temporary store stays behind): `heaptrack_print -d short.zst long.zst -l 1`
+// shows what a longer run keeps.
 
 #include <malloc.h>
 #include <unistd.h>
@@ -43,6 +47,7 @@
 #include "engine/scene/Scene.h"
 #include "game/GameComponents.h"
 #include "game/dining/LinkDesk.h"
+#include "game/progression/UnlockManager.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +64,7 @@ struct Settings {
     std::optional<double> maxObjectGrowth;
     bool takeLift = false;
     bool census = false;  // the most common object names at each report
+    bool keepAtExit = false;
 };
 
 int Usage(const char* message) {
@@ -66,7 +72,7 @@ int Usage(const char* message) {
                  "bench_long_session: %s\n"
                  "usage: bench_long_session [--hours H] [--every S] [--level N] [--seed N] [--prefs FILE]\n"
                  "                          [--content DIR] [--max-rss-growth MIB] [--max-object-growth N]\n"
-                 "                          [--take-lift] [--census]\n",
+                 "                          [--take-lift] [--census] [--keep-at-exit]\n",
                  message);
     return 2;
 }
@@ -91,6 +97,10 @@ std::optional<int> Parse(int argc, char** argv, Settings& s) {
         }
         if (name == "--census") {
             s.census = true;
+            continue;
+        }
+        if (name == "--keep-at-exit") {
+            s.keepAtExit = true;
             continue;
         }
         if (i + 1 >= argc) return Usage(("missing value after " + std::string(name)).c_str());
@@ -160,7 +170,18 @@ struct Sample {
     Memory memory;
     double journalKiB = 0;
     int level = 0, loads = 0;
+    int bought = 0, pads = 0;  // unlock pads paid off, of all the level has
 };
+
+// The level grows (stations, tables, their customers) until every pad is paid
+// off: objects are only expected to stay flat from then on.
+void CountPads(const engine::Scene& scene, Sample& s) {
+    for (const auto& o : scene.Objects())
+        if (const auto* pad = o->GetComponent<game::UnlockManager>()) {
+            ++s.pads;
+            if (pad->Unlocked()) ++s.bought;
+        }
+}
 
 class TempFolder {
 public:
@@ -245,6 +266,30 @@ void PrintBills(engine::Scene& scene) {
     }
 }
 
+// Prints the growth from the first report to the last; the exit code.
+int Summarise(const std::vector<Sample>& samples, const Settings& settings) {
+    if (samples.empty()) return 0;
+    const Sample& first = samples.front();
+    const Sample& last = samples.back();
+    const double rssGrowth = last.memory.rss - first.memory.rss;
+    const double objectGrowth = static_cast<double>(last.objects) - static_cast<double>(first.objects);
+    std::printf("from %.2f h to %.2f h: objects %zu -> %zu (%+.0f), RSS %.1f -> %.1f MiB (%+.1f), heap in use %.1f -> %.1f MiB, "
+                "%.0f x real time\n",
+                first.simulated / 3600.0, last.simulated / 3600.0, first.objects, last.objects, objectGrowth,
+                first.memory.rss, last.memory.rss, rssGrowth, first.memory.heap, last.memory.heap,
+                last.wall > 0 ? last.simulated / last.wall : 0.0);
+    int code = 0;
+    if (settings.maxRssGrowth && rssGrowth > *settings.maxRssGrowth) {
+        std::printf("RSS grew by %.1f MiB, more than the allowed %.1f\n", rssGrowth, *settings.maxRssGrowth);
+        code = 1;
+    }
+    if (settings.maxObjectGrowth && objectGrowth > *settings.maxObjectGrowth) {
+        std::printf("live objects grew by %.0f, more than the allowed %.0f\n", objectGrowth, *settings.maxObjectGrowth);
+        code = 1;
+    }
+    return code;
+}
+
 int main(int argc, char** argv) {
     Settings settings;
     if (auto code = Parse(argc, argv, settings)) return *code;
@@ -279,8 +324,8 @@ int main(int argc, char** argv) {
         const fs::path journal = fs::path(file.string() + "-wal");
         std::printf("long session: level %d, %.2f simulated hours, store %s\n", settings.level, settings.hours,
                     file.c_str());
-        std::printf("%9s %9s %8s %9s %9s %9s %9s %6s %6s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
-                    "heap MiB", "wal KiB", "level", "loads");
+        std::printf("%9s %9s %8s %9s %9s %9s %9s %6s %6s %7s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
+                    "heap MiB", "wal KiB", "level", "loads", "pads");
         for (std::uint64_t frame = 1; frame <= frames; ++frame) {
             autoplay.BeforeFrame();
             runtime.Frame(dt);
@@ -295,9 +340,11 @@ int main(int argc, char** argv) {
             s.journalKiB = static_cast<double>(fs::exists(journal, ignored) ? fs::file_size(journal, ignored) : 0) / 1024.0;
             s.level = runtime.CurrentBuildIndex();
             s.loads = runtime.SceneLoadCount();
+            if (scene) CountPads(*scene, s);
             samples.push_back(s);
-            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %9.1f %6d %6d\n", s.simulated / 3600.0, s.wall, s.objects,
-                        s.memory.rss, s.memory.peak, s.memory.heap, s.journalKiB, s.level, s.loads);
+            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %9.1f %6d %6d %4d/%-3d\n", s.simulated / 3600.0, s.wall,
+                        s.objects, s.memory.rss, s.memory.peak, s.memory.heap, s.journalKiB, s.level, s.loads, s.bought,
+                        s.pads);
             if (settings.census && scene) {
                 std::printf("          autoplay: %s\n", autoplay.Doing().c_str());
                 PrintCensus(*scene);
@@ -305,30 +352,15 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
+        if (settings.keepAtExit) {
+            const int code = Summarise(samples, settings);
+            std::fflush(stdout);
+            _exit(code);
+        }
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "bench_long_session: %s\n", e.what());
         return 2;
     }
     if (!prefs->Close()) std::fprintf(stderr, "bench_long_session: the store could not save everything\n");
-    if (samples.empty()) return 0;
-
-    const Sample& first = samples.front();
-    const Sample& last = samples.back();
-    const double rssGrowth = last.memory.rss - first.memory.rss;
-    const double objectGrowth = static_cast<double>(last.objects) - static_cast<double>(first.objects);
-    std::printf("from %.2f h to %.2f h: objects %zu -> %zu (%+.0f), RSS %.1f -> %.1f MiB (%+.1f), heap in use %.1f -> %.1f MiB, "
-                "%.0f x real time\n",
-                first.simulated / 3600.0, last.simulated / 3600.0, first.objects, last.objects, objectGrowth,
-                first.memory.rss, last.memory.rss, rssGrowth, first.memory.heap, last.memory.heap,
-                last.wall > 0 ? last.simulated / last.wall : 0.0);
-    int code = 0;
-    if (settings.maxRssGrowth && rssGrowth > *settings.maxRssGrowth) {
-        std::printf("RSS grew by %.1f MiB, more than the allowed %.1f\n", rssGrowth, *settings.maxRssGrowth);
-        code = 1;
-    }
-    if (settings.maxObjectGrowth && objectGrowth > *settings.maxObjectGrowth) {
-        std::printf("live objects grew by %.0f, more than the allowed %.0f\n", objectGrowth, *settings.maxObjectGrowth);
-        code = 1;
-    }
-    return code;
+    return Summarise(samples, settings);
 }
