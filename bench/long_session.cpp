@@ -170,17 +170,17 @@ struct Sample {
     Memory memory;
     double journalKiB = 0;
     int level = 0, loads = 0;
-    int bought = 0, pads = 0;  // unlock pads paid off, of all the level has
+    int padsLeft = 0;  // unlock pads not yet paid off (a paid pad goes away)
 };
 
-// The level grows (stations, tables, their customers) until every pad is paid
-// off: objects are only expected to stay flat from then on.
-void CountPads(const engine::Scene& scene, Sample& s) {
+// The level grows (stations, tables, their customers) while pads are left to
+// pay: objects are only expected to stay flat once none is.
+int PadsLeft(const engine::Scene& scene) {
+    int left = 0;
     for (const auto& o : scene.Objects())
-        if (const auto* pad = o->GetComponent<game::UnlockManager>()) {
-            ++s.pads;
-            if (pad->Unlocked()) ++s.bought;
-        }
+        if (const auto* pad = o->GetComponent<game::UnlockManager>(); pad && !pad->Unlocked() && !o->IsDestroying())
+            ++left;
+    return left;
 }
 
 class TempFolder {
@@ -324,8 +324,8 @@ int main(int argc, char** argv) {
         const fs::path journal = fs::path(file.string() + "-wal");
         std::printf("long session: level %d, %.2f simulated hours, store %s\n", settings.level, settings.hours,
                     file.c_str());
-        std::printf("%9s %9s %8s %9s %9s %9s %9s %6s %6s %7s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
-                    "heap MiB", "wal KiB", "level", "loads", "pads");
+        std::printf("%9s %9s %8s %9s %9s %9s %9s %6s %6s %9s\n", "sim h", "wall s", "objects", "RSS MiB", "peak MiB",
+                    "heap MiB", "wal KiB", "level", "loads", "pads left");
         for (std::uint64_t frame = 1; frame <= frames; ++frame) {
             autoplay.BeforeFrame();
             runtime.Frame(dt);
@@ -340,11 +340,10 @@ int main(int argc, char** argv) {
             s.journalKiB = static_cast<double>(fs::exists(journal, ignored) ? fs::file_size(journal, ignored) : 0) / 1024.0;
             s.level = runtime.CurrentBuildIndex();
             s.loads = runtime.SceneLoadCount();
-            if (scene) CountPads(*scene, s);
+            s.padsLeft = scene ? PadsLeft(*scene) : 0;
             samples.push_back(s);
-            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %9.1f %6d %6d %4d/%-3d\n", s.simulated / 3600.0, s.wall,
-                        s.objects, s.memory.rss, s.memory.peak, s.memory.heap, s.journalKiB, s.level, s.loads, s.bought,
-                        s.pads);
+            std::printf("%9.2f %9.1f %8zu %9.1f %9.1f %9.1f %9.1f %6d %6d %9d\n", s.simulated / 3600.0, s.wall, s.objects,
+                        s.memory.rss, s.memory.peak, s.memory.heap, s.journalKiB, s.level, s.loads, s.padsLeft);
             if (settings.census && scene) {
                 std::printf("          autoplay: %s\n", autoplay.Doing().c_str());
                 PrintCensus(*scene);
