@@ -140,7 +140,7 @@ std::optional<int> Parse(int argc, char** argv, Settings& s) {
     return std::nullopt;
 }
 
-// Resident and peak resident memory of this process, in MiB (from /proc/self/status).
+// Resident and peak resident memory of this process (from /proc/self/status) and its heap in use, in MiB.
 struct Memory {
     double rss = 0, peak = 0;
     double heap = 0;  // bytes the allocator has handed out and not had back, MiB

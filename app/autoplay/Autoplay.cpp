@@ -379,10 +379,8 @@ bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
     return std::find(overlaps.begin(), overlaps.end(), zone) != overlaps.end();
 }
 
-bool Autoplay::AtJobBox() const {
+bool Autoplay::AtJobBox(const game::PickManager* pm) const {
     if (!job.box.IsValid()) return true;
-    game::PlayerController* pc = game::PlayerController::instance.Get();
-    game::PickManager* pm = pc ? pc->pickManager.Get() : nullptr;
     return pm && pm->foodBox.Get() && pm->foodBox->Id() == job.box;
 }
 
@@ -439,7 +437,7 @@ void Autoplay::BeforeFrame() {
     // Where two boxes' zones overlap, standing still fills the hands from the one the
     // player's own zone last touched: a stack of the neighbour's item would be one no
     // shelf takes. Walk on until the box is the wanted one.
-    if (Arrived(*scene, me) && AtJobBox()) {
+    if (Arrived(*scene, me) && AtJobBox(pm)) {
         input.Release();
         if (job.upgrade.IsValid()) AtUpgradeZone(*scene);
         if (job.wantCarried >= 0 && pm && std::max(CarriedCount(*pm), pm->currentCount) + (pm->inloading ? 1 : 0) >= job.wantCarried) {

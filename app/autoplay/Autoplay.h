@@ -21,6 +21,9 @@ class Runtime;
 class Scene;
 class Collider;
 }  // namespace engine
+namespace game {
+class PickManager;
+}  // namespace game
 
 namespace app {
 
@@ -75,7 +78,7 @@ private:
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
     bool Arrived(engine::Scene& scene, const glm::vec3& me);
     /// False while a take job's player stands at another box than the job's.
-    bool AtJobBox() const;
+    bool AtJobBox(const game::PickManager* pm) const;
     std::vector<engine::Collider*> overlaps;
     /// Jobs that did nothing when stood out, by name, and until when they are not tried.
     std::vector<std::pair<std::string, double>> blocked;
