@@ -6,6 +6,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameServices.h"
 #include "game/core/MultiHaptic.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinearConveyor.h"
@@ -21,7 +22,7 @@ engine::GameObject* Tagged(engine::Scene& scene, const char* tag) {
     if (!o) std::fprintf(stderr, "sushiya: %s: no object tagged \"%s\"; the level cannot start\n", scene.Name().c_str(), tag);
     return o;
 }
-std::string DtKey(int level) { return "Level_dt" + std::to_string(level); }
+std::string DtKey(int level) { return keys::ArrivalLiftGone(level); }
 }  // namespace
 
 int GameManager::NextLevelNumber(int level) {
@@ -146,9 +147,9 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     if (dianti) engine::Tween::LocalMoveY(*dianti, 65.0f, 3.8).SetLink(*dianti);
     // The wipe and the next level number go out in this frame's one commit;
     // sealing keeps everything still running here out of the next level's store.
-    int level = prefs.GetInt("Level");
+    int level = prefs.GetInt(keys::kLevel);
     prefs.DeleteAll();
-    prefs.SetInt("Level", NextLevelNumber(level));
+    prefs.SetInt(keys::kLevel, NextLevelNumber(level));
     prefs.SetSealed(true);
     co_await engine::WaitSeconds{2.5};
 
@@ -157,7 +158,7 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
 
 void GameManager::生成电梯下来() {
     engine::PreferenceStore& prefs = Prefs(*this);
-    int level = prefs.GetInt("Level");
+    int level = prefs.GetInt(keys::kLevel);
     if (level > 1 && prefs.GetInt(DtKey(level)) == 0 && playerController) {
         if (fill) fill->SetActive(false);
         const engine::Template* tmpl = Res(*this).LoadTemplate("Others/电梯");
@@ -213,7 +214,7 @@ void GameManager::DisDT() {
     GetScene().Destroy(*dt);
     dt = nullptr;
     engine::PreferenceStore& prefs = Prefs(*this);
-    prefs.SetInt(DtKey(prefs.GetInt("Level")), 1);
+    prefs.SetInt(DtKey(prefs.GetInt(keys::kLevel)), 1);
 }
 
 }  // namespace game

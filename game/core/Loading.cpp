@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 
 namespace game {
 
@@ -11,15 +12,15 @@ void Loading::Awake() {
     engine::PreferenceStore& prefs = Prefs(*this);
     // "Level" stored as a float or text (a save editor) reads as missing; it is about
     // to be written over, so the store keeps the file as it was.
-    if (prefs.HasKey("Level") && prefs.GetInt("Level") == 0 &&
-        (prefs.GetFloat("Level") != 0.0f || !prefs.GetString("Level").empty())) {
+    if (prefs.HasKey(keys::kLevel) && prefs.GetInt(keys::kLevel) == 0 &&
+        (prefs.GetFloat(keys::kLevel) != 0.0f || !prefs.GetString(keys::kLevel).empty())) {
         std::fprintf(stderr, "sushiya: the save's \"Level\" is not stored as a whole number; starting level %d\n",
                      kFirstLevel);
         prefs.KeepCopy("its \"Level\" is not stored as a whole number and the game starts level 1");
-        prefs.SetInt("Level", kFirstLevel);
+        prefs.SetInt(keys::kLevel, kFirstLevel);
     }
-    if (!prefs.HasKey("Level")) prefs.SetInt("Level", 1);
-    int level = prefs.GetInt("Level");
+    if (!prefs.HasKey(keys::kLevel)) prefs.SetInt(keys::kLevel, 1);
+    int level = prefs.GetInt(keys::kLevel);
     // A damaged save could name a level that does not exist; the loading scene
     // would then load itself for ever. Fall back to the nearest real level.
     if (level < kFirstLevel || level > kLastLevel) {
@@ -27,9 +28,9 @@ void Loading::Awake() {
         std::fprintf(stderr, "sushiya: the save names level %d, which does not exist; starting level %d\n", level, fixed);
         prefs.KeepCopy("its \"Level\" = " + std::to_string(level) + " names no level");
         level = fixed;
-        prefs.SetInt("Level", level);
+        prefs.SetInt(keys::kLevel, level);
     }
-    if (!prefs.HasKey("Level_dt" + std::to_string(level))) prefs.SetInt("Level_dt" + std::to_string(level), 0);
+    if (!prefs.HasKey(keys::ArrivalLiftGone(level))) prefs.SetInt(keys::ArrivalLiftGone(level), 0);
     RuntimeOf(*this).LoadScene(level);
 }
 

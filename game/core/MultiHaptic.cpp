@@ -5,12 +5,13 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "game/core/SaveKeys.h"
 
 namespace game {
 
 void MultiHaptic::HapTic(engine::Runtime& runtime, int h) {
     // Read afresh each time: the options switch writes the store, nothing caches it.
-    if (runtime.Prefs().GetInt("Haptic") == 0) return;
+    if (runtime.Prefs().GetInt(keys::kHaptic) == 0) return;
     Vibrate(runtime, static_cast<std::int64_t>(h) * kMillisecondsPerStrength);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/MultiHaptic.h"
 
 namespace game {
@@ -15,19 +16,19 @@ void OptionManager::Awake() {
     engine::PreferenceStore& prefs = Prefs(*this);
     // "Sound" alone marks a store that has seen the options: a new player, or a
     // level change that wiped everything, gets both switches on.
-    if (!prefs.HasKey("Sound")) {
-        prefs.SetInt("Sound", 1);
-        prefs.SetInt("Haptic", 1);
+    if (!prefs.HasKey(keys::kSound)) {
+        prefs.SetInt(keys::kSound, 1);
+        prefs.SetInt(keys::kHaptic, 1);
     }
     InitSoundAndHaptic();
 }
 
 void OptionManager::InitSoundAndHaptic() {
     engine::PreferenceStore& prefs = Prefs(*this);
-    bool sound = prefs.GetInt("Sound") == 1;
+    bool sound = prefs.GetInt(keys::kSound) == 1;
     ShowSwitch(Img_sound, sp_sound, sound, "sp_sound");
     if (as_other) as_other->mute = !sound;
-    ShowSwitch(Img_haptic, sp_haptic, prefs.GetInt("Haptic") == 1, "sp_haptic");
+    ShowSwitch(Img_haptic, sp_haptic, prefs.GetInt(keys::kHaptic) == 1, "sp_haptic");
 }
 
 void OptionManager::OnClickOption() {
@@ -50,8 +51,8 @@ void OptionManager::HidePanel() { SlidePanelTo(HiddenX()); }
 
 void OptionManager::OnClickSound() {
     engine::PreferenceStore& prefs = Prefs(*this);
-    bool nowOn = prefs.GetInt("Sound") != 1;
-    prefs.SetInt("Sound", nowOn ? 1 : 0);
+    bool nowOn = prefs.GetInt(keys::kSound) != 1;
+    prefs.SetInt(keys::kSound, nowOn ? 1 : 0);
     ShowSwitch(Img_sound, sp_sound, nowOn, "sp_sound");
     if (as_other) as_other->mute = !nowOn;
     MultiHaptic::HapTic(*this, 1);
@@ -59,8 +60,8 @@ void OptionManager::OnClickSound() {
 
 void OptionManager::OnClickHaptic() {
     engine::PreferenceStore& prefs = Prefs(*this);
-    bool nowOn = prefs.GetInt("Haptic") != 1;
-    prefs.SetInt("Haptic", nowOn ? 1 : 0);
+    bool nowOn = prefs.GetInt(keys::kHaptic) != 1;
+    prefs.SetInt(keys::kHaptic, nowOn ? 1 : 0);
     ShowSwitch(Img_haptic, sp_haptic, nowOn, "sp_haptic");
     // Reads the new value: switching on confirms with a buzz, switching off stays still.
     MultiHaptic::HapTic(*this, 1);

@@ -14,6 +14,9 @@
 #include "game/core/Items.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/OptionManager.h"
+#include "game/core/Problems.h"
+#include "game/core/SaveKeys.h"
+#include "game/core/StoredValue.h"
 #include "game/core/ThingsLink.h"
 #include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
@@ -22,12 +25,17 @@ namespace game {
 
 namespace {
 
-constexpr std::string_view kLevel = "Level";
-constexpr std::string_view kMoney = "Money";
-constexpr std::string_view kHelperNum = "helpernum";
-constexpr std::string_view kHelperSpeed = "helperspeed";
-constexpr std::string_view kHelperCarry = "helpercarry";
-constexpr std::string_view kLevelMark = "关";
+constexpr std::string_view kLevel = keys::kLevel;
+constexpr std::string_view kMoney = keys::kMoney;
+constexpr std::string_view kHelperNum = keys::kHelperCount;
+constexpr std::string_view kHelperSpeed = keys::kHelperSpeed;
+constexpr std::string_view kHelperCarry = keys::kHelperCarry;
+// The camera's yaw is a turn: one either way covers every direction.
+constexpr float kYawReach = 360.0f;
+constexpr float kDefaultYaw = -15.0f;
+// The game stores the rig's own offset; a level's camera stands a few units off the
+// player, so anything beyond this would film the level from outside.
+constexpr float kOffsetReach = 100.0f;
 constexpr int kChefCount = 10;
 constexpr float kNoNextStep = -999.0f;
 
@@ -71,7 +79,7 @@ glm::quat Nlerp(glm::quat from, glm::quat to, float t) {
     return glm::normalize(mixed);
 }
 
-void Report(const std::string& message) { std::fprintf(stderr, "sushiya: %s\n", message.c_str()); }
+void Report(const std::string& message) { ReportProblem(message); }
 
 }  // namespace
 
@@ -142,9 +150,9 @@ void SaveManager::GetAllStuff() {
 
 void SaveManager::SaveThings() {
     engine::PreferenceStore& prefs = Prefs(*this);
-    const std::string prefix = std::to_string(prefs.GetInt(kLevel)) + std::string(kLevelMark);
+    const std::int32_t level = prefs.GetInt(kLevel);
 
-    if (!prefs.HasKey("cashtip")) prefs.SetInt("cashtip", 0);
+    if (!prefs.HasKey(keys::kCashTip)) prefs.SetInt(keys::kCashTip, 0);
 
     if (!prefs.HasKey(kMoney)) {
         prefs.SetString(kMoney, "200");
@@ -155,19 +163,22 @@ void SaveManager::SaveThings() {
         if (!CameraRigOffset(rig))
             Report("SaveManager on '" + GetObject().Name() + "': no camera rig offset (ThingsLink.offsets); " +
                    "\"offsetz\" starts at 0");
-        prefs.SetFloat("offsetz", rig.z);
-        prefs.SetFloat("camrot", -15.0f);
+        prefs.SetFloat(keys::kCameraOffsetZ, rig.z);
+        prefs.SetFloat(keys::kCameraYaw, kDefaultYaw);
     }
 
     // Only the first key is tested: when it is missing the whole level's steps start over.
-    if (!prefs.HasKey(prefix + std::string(kLevelStats[0]))) {
-        for (std::string_view stat : kLevelStats) prefs.SetInt(prefix + std::string(stat), 0);
+    if (!prefs.HasKey(keys::UpgradeStep(level, -1, kLevelStats[0]))) {
+        for (std::string_view stat : kLevelStats) prefs.SetInt(keys::UpgradeStep(level, -1, stat), 0);
         for (int i = 0; i < kChefCount; ++i)
-            for (std::string_view stat : kChefStats) prefs.SetInt(prefix + std::to_string(i) + std::string(stat), 0);
+            for (std::string_view stat : kChefStats) prefs.SetInt(keys::UpgradeStep(level, i, stat), 0);
     }
 
-    taroffsetz = prefs.GetFloat("offsetz");
-    camrot = prefs.GetFloat("camrot");
+    glm::vec3 rig{0.0f};
+    CameraRigOffset(rig);
+    taroffsetz = ReadBounded(prefs, keys::kCameraOffsetZ, -kOffsetReach, kOffsetReach, std::clamp(rig.z, -kOffsetReach, kOffsetReach),
+                             "the camera offsets a level's rig takes");
+    camrot = ReadBounded(prefs, keys::kCameraYaw, -kYawReach, kYawReach, kDefaultYaw, "one turn either way");
     rotnow = engine::Transform::FromEuler({0.0f, camrot, 0.0f});
 }
 
@@ -197,13 +208,7 @@ std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
 }
 
 std::string_view SaveManager::StepKey(std::string_view strvalue, int index) const {
-    char number[16];  // an int's digits and sign
-    auto put = [&](int n) { stepKey.append(number, std::to_chars(number, number + sizeof number, n).ptr); };
-    stepKey.clear();
-    put(Prefs(*this).GetInt(kLevel));
-    stepKey += kLevelMark;
-    if (index != -1) put(index);
-    stepKey += strvalue;
+    keys::UpgradeStepInto(stepKey, Prefs(*this).GetInt(kLevel), index, strvalue);
     return stepKey;
 }
 
@@ -299,9 +304,23 @@ void SaveManager::监测冰箱(std::string_view tagg) {
 // --- wallet -------------------------------------------------------------------
 
 std::int64_t SaveManager::MyMoney() const {
-    const std::string text = Prefs(*this).GetString(kMoney);
+    engine::PreferenceStore& prefs = Prefs(*this);
+    const std::string text = prefs.GetString(kMoney);
     std::int64_t value = 0;
     if (ParseMoney(text, value)) return value;
+    const std::string_view kind = StoredKind(prefs, kMoney);
+    if (kind == "int" || kind == "float") {
+        // Stored as a number, not as its text: the next income writes text over it.
+        const std::string number =
+            kind == "int" ? std::to_string(prefs.GetInt(kMoney)) : std::to_string(prefs.GetFloat(kMoney));
+        const std::string message = "the saved wallet \"Money\" is stored as " + std::string(kind) + " " + number +
+                                    ", not as the text of a whole number; reading it as 0";
+        if (!reported.contains(message))
+            prefs.KeepCopy("its \"Money\" is stored as " + std::string(kind) + " " + number +
+                           " and the game counts it as 0");
+        ReportOnce(message);
+        return 0;
+    }
     const std::string message =
         "the saved wallet \"Money\" = \"" + text + "\" is not a whole 64-bit number; reading it as 0";
     // The next income writes over the text: keep the file as it was, once.

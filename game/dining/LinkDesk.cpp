@@ -14,6 +14,7 @@
 #include "game/core/Collect.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/dining/CustomerAI.h"
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinearConveyor.h"
@@ -81,7 +82,7 @@ void LinkDesk::CustomerOut(bool cashing) {
     if (!cashing) return;
     if (infoUI) infoUI->SetActive(true);
     engine::PreferenceStore& prefs = Prefs(*this);
-    if (prefs.GetInt("cashtip") == 0 && prefs.GetInt("Level") == 1) StartRoutine(展示教程提示());
+    if (prefs.GetInt(keys::kCashTip) == 0 && prefs.GetInt(keys::kLevel) == 1) StartRoutine(展示教程提示());
 }
 
 int LinkDesk::GetEmptySet() const { return static_cast<int>(顾客站位.size()) - static_cast<int>(customers.size()); }
@@ -227,7 +228,7 @@ engine::Routine LinkDesk::展示教程提示() {
             .SetLink(tip);
         tip.SetActive(true);
     }
-    Prefs(*this).SetInt("cashtip", 1);
+    Prefs(*this).SetInt(keys::kCashTip, 1);
 }
 
 void LinkDesk::ArmUnlockPad(int index) {

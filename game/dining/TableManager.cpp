@@ -3,20 +3,21 @@
 #include <cstdio>
 
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/dining/LinkDesk.h"
 #include "game/progression/UnlockSort.h"
 
 namespace game {
 
 std::string TableManager::DeskKey(int level, int index) {
-    return "desk" + std::to_string(level) + std::to_string(index);
+    return keys::TableOpen(level, index);
 }
 
 void TableManager::Awake() {
     instance = this;
     engine::PreferenceStore& prefs = Prefs(*this);
-    if (!prefs.HasKey("Level")) prefs.SetInt("Level", 1);
-    int level = prefs.GetInt("Level");
+    if (!prefs.HasKey(keys::kLevel)) prefs.SetInt(keys::kLevel, 1);
+    int level = prefs.GetInt(keys::kLevel);
     for (int i = 0; i < static_cast<int>(本关全部餐桌.size()); ++i) {
         std::string key = DeskKey(level, i);
         if (!prefs.HasKey(key)) prefs.SetInt(key, i <= 默认餐桌数 - 1 ? 1 : 0);
@@ -27,7 +28,7 @@ void TableManager::Start() { CheckCurUnlock(true); }
 
 bool TableManager::IsOpen(int index) const {
     engine::PreferenceStore& prefs = Prefs(*this);
-    return prefs.GetInt(DeskKey(prefs.GetInt("Level"), index)) == 1;
+    return prefs.GetInt(DeskKey(prefs.GetInt(keys::kLevel), index)) == 1;
 }
 
 void TableManager::CheckCurUnlock(bool init) {
@@ -48,7 +49,7 @@ void TableManager::CheckCurUnlock(bool init) {
 
 void TableManager::解锁一个餐桌(int idx, bool init) {
     engine::PreferenceStore& prefs = Prefs(*this);
-    prefs.SetInt(DeskKey(prefs.GetInt("Level"), idx), 1);
+    prefs.SetInt(DeskKey(prefs.GetInt(keys::kLevel), idx), 1);
     CheckCurUnlock(init);
 }
 

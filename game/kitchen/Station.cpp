@@ -1,5 +1,7 @@
 #include "game/kitchen/Station.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
 
@@ -13,7 +15,9 @@
 #include "game/core/FoodValue.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
+#include "game/core/StoredValue.h"
 #include "game/kitchen/CraftAI.h"
 #include "game/kitchen/StationLink.h"
 #include "game/kitchen/Waiting.h"
@@ -247,7 +251,7 @@ void Station::Init(std::int32_t index, std::string_view save, const std::vector<
         Report("no progress-ring template \"Others/waiting\"");
     }
 
-    当前解锁idx = unlockIndex;
+    当前解锁idx = BoundUnlockIndex(unlockIndex);
     // The chef's stack height is the input shelves' capacity: take it before the
     // shelves restore their counts, not 0.2 s later at the first refresh.
     if (!IsCutting()) 刷新厨师数据();
@@ -260,8 +264,31 @@ void Station::Init(std::int32_t index, std::string_view save, const std::vector<
     InvokeRepeating("更新升级箭头显示隐藏", kArrowFirst, kArrowPeriod);
 }
 
-std::string Station::NeedKey(std::int32_t i) const { return savestr + "need" + std::to_string(i); }
-std::string Station::OutKey(std::int32_t k) const { return savestr + "out" + std::to_string(k); }
+std::string Station::NeedKey(std::int32_t i) const { return keys::ShelfCount(savestr, i); }
+std::string Station::OutKey(std::int32_t k) const { return keys::OutputCount(savestr, k); }
+std::string Station::HaveCraftKey() const { return keys::WorkerHired(savestr); }
+std::string Station::UnlockIndexKey() const { return keys::UnlockedShelf(savestr); }
+
+std::int32_t Station::BoundUnlockIndex(std::int32_t stored) {
+    // A shelf pad is offered while another ingredient follows, and paying it moves to the
+    // next product only while there is one: the index never passes either list's end.
+    const auto reach = static_cast<std::int32_t>(std::min(typeNeed.size(), typeOut.size())) - 1;
+    return BoundStored(Prefs(*this), UnlockIndexKey(), stored, 0, std::max(reach, 0),
+                       "the " + std::to_string(typeNeed.size()) + " ingredients and " +
+                           std::to_string(typeOut.size()) + " products of station " + savestr);
+}
+
+std::int32_t Station::LargestInputCapacity() const {
+    // The shelf takes items only up to its capacity; for an assembling station that
+    // grows with the chef's stack height, up to the top step of the level's list.
+    std::int32_t largest = 输入限制;
+    if (!IsCutting())
+        if (const SaveManager* save = SaveManager::instance.Get())
+            for (float height : save->厨师堆叠高度)
+                if (std::isfinite(height))
+                    largest = std::max(largest, static_cast<std::int32_t>(std::clamp(height, 0.0f, 1.0e9f)));
+    return largest;
+}
 
 void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
     if (init) {
@@ -297,7 +324,10 @@ void Station::AddInputShelf(std::int32_t i) {
         Report("no input shelf position (输入架子位置)");
         return;
     }
-    const std::int32_t count = StoredInt(NeedKey(i));
+    const std::int32_t count =
+        ReadBounded(Prefs(*this), NeedKey(i), 0, LargestInputCapacity(),
+                    IsCutting() ? "the shelf's capacity (输入限制)"
+                                : "the shelf capacities the level reaches (输入限制 or the top 厨师堆叠高度)");
     StationLink* shelf = MakeShelf(*rack, glm::vec3(kShelfSpacing * static_cast<float>(i), 0.0f, 0.0f));
     if (!shelf) return;
     needStations.emplace_back(shelf);
@@ -308,7 +338,8 @@ void Station::InitOutputShelf(std::int32_t k) {
     const std::string* product = NameAt(typeOut, k, "product");
     StationLink* out = outStationLink.Get();
     if (!product || !out) return;
-    out->Init(this, 输出限制, false, "OUT", *product, StoredInt(OutKey(k)), OutKey(k), 输出产品可以被捡起);
+    const std::int32_t count = ReadBounded(Prefs(*this), OutKey(k), 0, 输出限制, "the output shelf's capacity (输出限制)");
+    out->Init(this, 输出限制, false, "OUT", *product, count, OutKey(k), 输出产品可以被捡起);
 }
 
 StationLink* Station::MakeShelf(engine::GameObject& parent, const glm::vec3& localPosition) {
@@ -369,7 +400,7 @@ void Station::刷新当前可解锁菜架() {
     engine::GameObject& pad = GetScene().Instantiate(*unlockMgr, at.TransformPoint(local), at.Rotation(), &at);
     pad.GetTransform().SetLocalPosition(local);
     pad.GetTransform().SetLocalEulerAngles(glm::vec3(0.0f));
-    OfferShelfPad(pad, savestr + "_caijia_" + std::to_string(当前解锁idx), needMoneys[static_cast<std::size_t>(next)]);
+    OfferShelfPad(pad, keys::ShelfPad(savestr, 当前解锁idx), needMoneys[static_cast<std::size_t>(next)]);
 }
 
 void Station::刷新雇用厨师() {
@@ -504,7 +535,7 @@ float Station::ChefValue(std::string_view stat) const {
     return 0.0f;
 }
 
-std::int32_t Station::StoredLevel() const { return StoredInt("Level"); }
+std::int32_t Station::StoredLevel() const { return StoredInt(std::string(keys::kLevel)); }
 
 void Station::TellPlayerNoFood(PickManager& pm) { pm.StopWorkByNoFood(); }
 

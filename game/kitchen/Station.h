@@ -197,8 +197,8 @@ public:
     /// Store keys of this station.
     std::string NeedKey(std::int32_t i) const;
     std::string OutKey(std::int32_t k) const;
-    std::string HaveCraftKey() const { return "haveCraft" + savestr; }
-    std::string UnlockIndexKey() const { return "currUnlockIdx_" + savestr; }
+    std::string HaveCraftKey() const;
+    std::string UnlockIndexKey() const;
 
     /// Spacing of the input shelves along the rack, local units.
     static constexpr float kShelfSpacing = 1.35f;
@@ -234,6 +234,8 @@ private:
     float SushiSpeed() const;
     bool FireEffect() const;
     float ChefValue(std::string_view stat) const;
+    std::int32_t LargestInputCapacity() const;
+    std::int32_t BoundUnlockIndex(std::int32_t stored);
     std::int32_t StoredLevel() const;
     void OfferShelfPad(engine::GameObject& pad, const std::string& padSave, std::int64_t price);
     void OpenHiring();

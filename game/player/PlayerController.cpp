@@ -10,6 +10,7 @@
 #include "engine/scene/Template.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PickManager.h"
 
@@ -33,7 +34,7 @@ glm::vec3 Flat(glm::vec3 v) {
 }  // namespace
 
 void PlayerController::Awake() {
-    if (!Prefs(*this).HasKey("posx")) SavePlayerPos();
+    if (!Prefs(*this).HasKey(keys::kPlayerX)) SavePlayerPos();
     pickManager = GetObject().GetComponent<PickManager>();
     rigbody = GetObject().GetComponent<engine::Rigidbody>();
     anim = GetObject().GetComponent<engine::Animator>();
@@ -94,9 +95,9 @@ void PlayerController::SavePlayerPos() {
     // Yaw as a turn in 0..360 degrees.
     float yaw = std::fmod(GetTransform().EulerAngles().y, 360.0f);
     if (yaw < 0.0f) yaw += 360.0f;
-    prefs.SetFloat("posx", p.x);
-    prefs.SetFloat("posz", p.z);
-    prefs.SetFloat("roty", yaw);
+    prefs.SetFloat(keys::kPlayerX, p.x);
+    prefs.SetFloat(keys::kPlayerZ, p.z);
+    prefs.SetFloat(keys::kPlayerYaw, yaw);
 }
 
 void PlayerController::刷新数据() { speed = UpgradedSpeed(); }

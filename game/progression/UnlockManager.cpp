@@ -14,6 +14,8 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameServices.h"
 #include "game/core/MultiHaptic.h"
+#include "game/core/Problems.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
@@ -25,8 +27,6 @@
 namespace game {
 
 namespace {
-
-constexpr const char* kUnlockIndexPrefix = "currUnlockIdx_";
 
 // The stored paid amount; text that is not a whole number reads as nothing paid.
 bool ParsePaid(const std::string& text, std::int64_t& out) {
@@ -54,7 +54,7 @@ void UnlockManager::Awake() {
     if (餐桌解锁) return;
     engine::PreferenceStore& prefs = Prefs(*this);
     if (!菜架解锁) EnsurePaidKey();
-    const std::string unlockKey = kUnlockIndexPrefix + savestr;
+    const std::string unlockKey = keys::UnlockedShelf(savestr);
     if (!prefs.HasKey(unlockKey)) prefs.SetInt(unlockKey, 0);
     MakeItemNames();
 }
@@ -132,6 +132,8 @@ void UnlockManager::PayOneInstallment() {
     ShakeCashAnim();
 }
 
+std::string UnlockManager::PaidKey() const { return keys::PadPaid(savestr); }
+
 void UnlockManager::StorePaid(std::int64_t paid) { Prefs(*this).SetString(PaidKey(), std::to_string(paid)); }
 
 std::int64_t UnlockManager::Paid() const {
@@ -144,7 +146,20 @@ std::int64_t UnlockManager::Paid() const {
         Report("reads \"" + Prefs(*this).GetString(PaidKey()) + "\" under " + PaidKey() +
                ", which is not a whole number; counting it as nothing paid");
     }
-    return paid;
+    // Installments never take a pad below nothing nor past its price.
+    const std::int64_t price = std::max<std::int64_t>(needVale, 0);
+    if (paid >= 0 && paid <= price) return paid;
+    const std::int64_t used = std::clamp<std::int64_t>(paid, 0, price);
+    if (!reportedPaidRange) {
+        reportedPaidRange = true;
+        const std::string what = "the save's \"" + PaidKey() + "\" = " + std::to_string(paid) +
+                                 " is outside nothing paid up to the pad's price (needVale): 0.." +
+                                 std::to_string(price);
+        const std::string kept = Prefs(*this).KeepCopy(what);
+        ReportProblem(what + "; using " + std::to_string(used) +
+                      (kept.empty() ? std::string() : "; the file as it was is kept at " + kept));
+    }
+    return used;
 }
 
 std::string_view UnlockManager::KindName() const {
@@ -168,7 +183,7 @@ void UnlockManager::InitSort(std::string_view str) {
         designSavestr = savestr;
         designSavestrKept = true;
     }
-    savestr = designSavestr + std::string(str);
+    savestr = keys::TablePad(designSavestr, str);
     EnsurePaidKey();
     MakeItemNames();
 }
@@ -266,13 +281,13 @@ void UnlockManager::UnlockStation(bool init) {
     }
     if (built)
         built->Init(厨师升级代码, savestr, typeNeed, typeOut, NameOf(cookType), 默认食材数量,
-                    Prefs(*this).GetInt(kUnlockIndexPrefix + savestr), 解锁菜架花费);
+                    Prefs(*this).GetInt(keys::UnlockedShelf(savestr)), 解锁菜架花费);
     HideLabel();
     if (!init) {
         PlayUnlockEffect();
         if (切菜位) {
             engine::PreferenceStore& prefs = Prefs(*this);
-            prefs.SetInt("cutsort", prefs.GetInt("cutsort") + 1);
+            prefs.SetInt(keys::kCuttingPadsPaid, prefs.GetInt(keys::kCuttingPadsPaid) + 1);
         } else {
             if (built) RegisterStation(*built);
             AskTableManager();

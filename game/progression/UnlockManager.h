@@ -136,8 +136,8 @@ public:
 
     // --- read-outs ----------------------------------------------------------------------------
     /// Store key of the paid amount: "currBuildValue_" + savestr.
-    std::string PaidKey() const { return "currBuildValue_" + savestr; }
-    /// Money paid so far, from the store (0 when missing or not a number).
+    std::string PaidKey() const;
+    /// Money paid so far, from the store (0 when missing or not a number), within 0..needVale.
     std::int64_t Paid() const;
     /// "station", "table", "shelf" or "lift".
     std::string_view KindName() const;
@@ -177,6 +177,7 @@ private:
     bool designSavestrKept = false;
     bool unlocked = false;
     mutable bool reportedBadPaid = false;
+    mutable bool reportedPaidRange = false;
 };
 
 }  // namespace game

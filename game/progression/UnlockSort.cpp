@@ -2,17 +2,18 @@
 
 #include "engine/scene/Scene.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/kitchen/Station.h"
 
 namespace game {
 
 namespace {
-constexpr const char* kCutSort = "cutsort";
-constexpr const char* kMakeSort = "makesort";
-constexpr const char* kHiring = "雇人系统";
-constexpr const char* kPlayerUpgrade = "玩家升级系统";
-constexpr const char* kChefUpgrade = "厨师升级系统";
-constexpr const char* kStairs = "楼梯";
+constexpr std::string_view kCutSort = keys::kCuttingPadsPaid;
+constexpr std::string_view kMakeSort = keys::kChefPadsOffered;
+constexpr std::string_view kHiring = keys::kHiringSystem;
+constexpr std::string_view kPlayerUpgrade = keys::kPlayerUpgradeSystem;
+constexpr std::string_view kChefUpgrade = keys::kChefUpgradeSystem;
+constexpr std::string_view kStairs = keys::kStairsSystem;
 
 std::vector<engine::GameObject*> Live(std::initializer_list<const engine::Ref<engine::GameObject>*> refs) {
     std::vector<engine::GameObject*> out;
@@ -130,7 +131,7 @@ void UnlockSort::雇用一个Craft() {
 int UnlockSort::StoredInt(std::string_view key) const { return Prefs(*this).GetInt(key); }
 void UnlockSort::StoreInt(std::string_view key, int value) { Prefs(*this).SetInt(key, value); }
 std::string UnlockSort::LevelKey(std::string_view system) const {
-    return std::string(system) + std::to_string(StoredInt("Level"));
+    return keys::SystemOpen(system, StoredInt(keys::kLevel));
 }
 
 // --- calls into the kitchen ------------------------------------------------------------------------------------

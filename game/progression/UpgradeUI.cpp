@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIText.h"
 #include "game/core/GameServices.h"
+#include "game/core/SaveKeys.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveManager.h"
 #include "game/kitchen/CraftAI.h"
@@ -17,7 +18,7 @@ namespace game {
 
 namespace {
 
-constexpr const char* kChefUpgradeCount = "大厨升级次数True";
+constexpr std::string_view kChefUpgradeCount = keys::kChefUpgradesBought;
 
 // A cost read from the lists, cut toward zero to whole money.
 std::int64_t WholeCost(float cost) {
@@ -177,7 +178,7 @@ void UpgradeUI::OnClickGuren(int idx) {
         sequence->雇用一个Craft();
         刷新雇用面板();
         sequence->开放厨师升级系统(false);
-        if (Prefs(*this).GetInt("Level") >= 2) sequence->解锁二号厨师位();
+        if (Prefs(*this).GetInt(keys::kLevel) >= 2) sequence->解锁二号厨师位();
     } else {
         ShowTip(money < curNeed[i] ? kNoMoney : kMaxLevel);
     }
