@@ -58,8 +58,8 @@ void GameManager::GetAllChaunSong() {
 
 void GameManager::刷新数据() {
     if (!saveManager) return;
-    最多徒手搬运 = static_cast<int>(saveManager->GetValue("玩家堆叠", -1));
-    传送带速度 = saveManager->GetValue("传送带速度", -1);
+    最多徒手搬运 = static_cast<int>(saveManager->GetValue(UpgradeStat::PlayerStack, -1));
+    传送带速度 = saveManager->GetValue(UpgradeStat::BeltSpeed, -1);
     SetBeltSpeed();
 }
 

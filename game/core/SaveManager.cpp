@@ -17,6 +17,7 @@
 #include "game/core/Problems.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/StoredValue.h"
+#include "game/core/Wallet.h"
 #include "game/core/ThingsLink.h"
 #include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
@@ -40,31 +41,13 @@ constexpr int kChefCount = 10;
 constexpr float kNoNextStep = -999.0f;
 
 // Per-level keys written on a level's first run; the chef ones once per chef index.
-constexpr std::array<std::string_view, 5> kLevelStats{"玩家堆叠", "玩家速度", "传送带速度", "雇用厨师", "雇用切菜工"};
-constexpr std::array<std::string_view, 3> kChefStats{"厨师堆叠高度", "厨师做菜速度", "厨师产出数量"};
+constexpr std::array<UpgradeStat, 5> kLevelStats{UpgradeStat::PlayerStack, UpgradeStat::PlayerSpeed,
+                                                 UpgradeStat::BeltSpeed, UpgradeStat::HireChef,
+                                                 UpgradeStat::HireCutter};
+constexpr std::array<UpgradeStat, 3> kChefStats{UpgradeStat::ChefStack, UpgradeStat::ChefSpeed,
+                                                UpgradeStat::ChefOutput};
 
 constexpr std::int64_t kMoneyMax = std::numeric_limits<std::int64_t>::max();
-
-// Whole decimal number as a save editor may leave it: blanks around, optional sign.
-bool ParseMoney(std::string_view text, std::int64_t& out) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    out = value;
-    return true;
-}
-
-// Income past the 64-bit range keeps the wallet at its largest value.
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum)) return sum;
-    return b > 0 ? kMoneyMax : std::numeric_limits<std::int64_t>::min();
-}
 
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -168,10 +151,10 @@ void SaveManager::SaveThings() {
     }
 
     // Only the first key is tested: when it is missing the whole level's steps start over.
-    if (!prefs.HasKey(keys::UpgradeStep(level, -1, kLevelStats[0]))) {
-        for (std::string_view stat : kLevelStats) prefs.SetInt(keys::UpgradeStep(level, -1, stat), 0);
+    if (!prefs.HasKey(keys::UpgradeStep(level, -1, StoreName(kLevelStats[0])))) {
+        for (UpgradeStat stat : kLevelStats) prefs.SetInt(keys::UpgradeStep(level, -1, StoreName(stat)), 0);
         for (int i = 0; i < kChefCount; ++i)
-            for (std::string_view stat : kChefStats) prefs.SetInt(keys::UpgradeStep(level, i, stat), 0);
+            for (UpgradeStat stat : kChefStats) prefs.SetInt(keys::UpgradeStep(level, i, StoreName(stat)), 0);
     }
 
     glm::vec3 rig{0.0f};
@@ -182,29 +165,43 @@ void SaveManager::SaveThings() {
     rotnow = engine::Transform::FromEuler({0.0f, camrot, 0.0f});
 }
 
-std::vector<float>* SaveManager::根据str获取集合(std::string_view s) {
-    if (s == "玩家堆叠") return &玩家堆叠;
-    if (s == "玩家速度") return &玩家速度;
-    if (s == "传送带速度") return &传送带速度;
-    if (s == "厨师堆叠高度") return &厨师堆叠高度;
-    if (s == "厨师做菜速度") return &厨师做菜速度;
-    if (s == "厨师产出数量") return &厨师产出数量;
-    // The hires have no value list: their cost list bounds them too.
-    if (s == "雇用厨师") return &雇用厨师cost;
-    if (s == "雇用切菜工") return &雇用切菜工cost;
+std::vector<float>* SaveManager::Values(UpgradeStat stat) {
+    switch (stat) {
+        case UpgradeStat::PlayerStack: return &玩家堆叠;
+        case UpgradeStat::PlayerSpeed: return &玩家速度;
+        case UpgradeStat::BeltSpeed: return &传送带速度;
+        case UpgradeStat::ChefStack: return &厨师堆叠高度;
+        case UpgradeStat::ChefSpeed: return &厨师做菜速度;
+        case UpgradeStat::ChefOutput: return &厨师产出数量;
+        // The hires have no value list: their cost list bounds them too.
+        case UpgradeStat::HireChef: return &雇用厨师cost;
+        case UpgradeStat::HireCutter: return &雇用切菜工cost;
+    }
     return nullptr;
 }
 
-std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
-    if (s == "玩家堆叠") return &玩家堆叠cost;
-    if (s == "玩家速度") return &玩家速度cost;
-    if (s == "传送带速度") return &传送带速度cost;
-    if (s == "厨师堆叠高度") return &厨师堆叠高度cost;
-    if (s == "厨师做菜速度") return &厨师做菜速度cost;
-    if (s == "厨师产出数量") return &厨师产出数量cost;
-    if (s == "雇用厨师") return &雇用厨师cost;
-    if (s == "雇用切菜工") return &雇用切菜工cost;
+std::vector<float>* SaveManager::Costs(UpgradeStat stat) {
+    switch (stat) {
+        case UpgradeStat::PlayerStack: return &玩家堆叠cost;
+        case UpgradeStat::PlayerSpeed: return &玩家速度cost;
+        case UpgradeStat::BeltSpeed: return &传送带速度cost;
+        case UpgradeStat::ChefStack: return &厨师堆叠高度cost;
+        case UpgradeStat::ChefSpeed: return &厨师做菜速度cost;
+        case UpgradeStat::ChefOutput: return &厨师产出数量cost;
+        case UpgradeStat::HireChef: return &雇用厨师cost;
+        case UpgradeStat::HireCutter: return &雇用切菜工cost;
+    }
     return nullptr;
+}
+
+std::vector<float>* SaveManager::根据str获取集合(std::string_view s) {
+    const std::optional<UpgradeStat> stat = UpgradeStatNamed(s);
+    return stat ? Values(*stat) : nullptr;
+}
+
+std::vector<float>* SaveManager::根据str获取集合cost(std::string_view s) {
+    const std::optional<UpgradeStat> stat = UpgradeStatNamed(s);
+    return stat ? Costs(*stat) : nullptr;
 }
 
 std::string_view SaveManager::StepKey(std::string_view strvalue, int index) const {
@@ -212,15 +209,22 @@ std::string_view SaveManager::StepKey(std::string_view strvalue, int index) cons
     return stepKey;
 }
 
+std::string_view SaveManager::StepKey(UpgradeStat stat, int index) const { return StepKey(StoreName(stat), index); }
+
 float SaveManager::GetValue(std::string_view strvalue, int index) {
-    const std::vector<float>* list = 根据str获取集合(strvalue);
-    if (!list) {
+    const std::optional<UpgradeStat> stat = UpgradeStatNamed(strvalue);
+    if (!stat) {
         ReportOnce("SaveManager.GetValue: '" + std::string(strvalue) + "' is not an upgrade name; reading 0");
         return 0.0f;
     }
-    const std::string_view key = StepKey(strvalue, index);
+    return GetValue(*stat, index);
+}
+
+float SaveManager::GetValue(UpgradeStat stat, int index) {
+    const std::vector<float>* list = Values(stat);
+    const std::string_view key = StepKey(stat, index);
     if (list->empty()) {
-        ReportOnce("SaveManager.GetValue: the value list of '" + std::string(strvalue) + "' is empty; reading 0");
+        ReportOnce("SaveManager.GetValue: the value list of '" + std::string(StoreName(stat)) + "' is empty; reading 0");
         return 0.0f;
     }
     const std::int64_t step = Prefs(*this).GetInt(key);
@@ -232,28 +236,44 @@ float SaveManager::GetValue(std::string_view strvalue, int index) {
 }
 
 float SaveManager::GetCost(std::string_view strvalue, int index) {
-    const std::vector<float>* list = 根据str获取集合cost(strvalue);
-    if (!list) return kNoNextStep;
+    const std::optional<UpgradeStat> stat = UpgradeStatNamed(strvalue);
+    return stat ? GetCost(*stat, index) : kNoNextStep;
+}
+
+float SaveManager::GetCost(UpgradeStat stat, int index) {
+    const std::vector<float>* list = Costs(stat);
     // A negative step (an edited save) prices the first step.
-    const std::int64_t next = std::max<std::int64_t>(Prefs(*this).GetInt(StepKey(strvalue, index)), 0) + 1;
+    const std::int64_t next = std::max<std::int64_t>(Prefs(*this).GetInt(StepKey(stat, index)), 0) + 1;
     if (next >= static_cast<std::int64_t>(list->size())) return kNoNextStep;
     return (*list)[static_cast<std::size_t>(next)];
 }
 
 std::string SaveManager::GetLevel(std::string_view strvalue, int index) {
-    const std::vector<float>* list = 根据str获取集合(strvalue);
-    if (!list) return "0/0";
-    const std::int32_t step = Prefs(*this).GetInt(StepKey(strvalue, index));
+    const std::optional<UpgradeStat> stat = UpgradeStatNamed(strvalue);
+    return stat ? GetLevel(*stat, index) : "0/0";
+}
+
+std::string SaveManager::GetLevel(UpgradeStat stat, int index) {
+    const std::vector<float>* list = Values(stat);
+    const std::int32_t step = Prefs(*this).GetInt(StepKey(stat, index));
     return std::to_string(step) + "/" + std::to_string(static_cast<std::int64_t>(list->size()) - 1);
 }
 
 void SaveManager::SetValue(std::string_view strvalue, int index) {
     // Before the top-step test: the effect plays even when nothing is raised.
     if (index == -1 && strvalue.find("玩家") != std::string_view::npos) ShowPlayerUpgradeEffect();
-    const std::vector<float>* list = 根据str获取集合(strvalue);
-    if (!list) return;
+    if (const std::optional<UpgradeStat> stat = UpgradeStatNamed(strvalue)) RaiseStep(*stat, index);
+}
+
+void SaveManager::SetValue(UpgradeStat stat, int index) {
+    if (index == -1 && IsPlayerStat(stat)) ShowPlayerUpgradeEffect();
+    RaiseStep(stat, index);
+}
+
+void SaveManager::RaiseStep(UpgradeStat stat, int index) {
+    const std::vector<float>* list = Values(stat);
     engine::PreferenceStore& prefs = Prefs(*this);
-    const std::string_view key = StepKey(strvalue, index);
+    const std::string_view key = StepKey(stat, index);
     const std::int64_t next = static_cast<std::int64_t>(prefs.GetInt(key)) + 1;
     if (next >= static_cast<std::int64_t>(list->size())) return;
     prefs.SetInt(key, static_cast<std::int32_t>(next));
@@ -303,34 +323,14 @@ void SaveManager::监测冰箱(std::string_view tagg) {
 
 // --- wallet -------------------------------------------------------------------
 
-std::int64_t SaveManager::MyMoney() const {
-    engine::PreferenceStore& prefs = Prefs(*this);
-    const std::string text = prefs.GetString(kMoney);
-    std::int64_t value = 0;
-    if (ParseMoney(text, value)) return value;
-    const std::string_view kind = StoredKind(prefs, kMoney);
-    if (kind == "int" || kind == "float") {
-        // Stored as a number, not as its text: the next income writes text over it.
-        const std::string number =
-            kind == "int" ? std::to_string(prefs.GetInt(kMoney)) : std::to_string(prefs.GetFloat(kMoney));
-        const std::string message = "the saved wallet \"Money\" is stored as " + std::string(kind) + " " + number +
-                                    ", not as the text of a whole number; reading it as 0";
-        if (!reported.contains(message))
-            prefs.KeepCopy("its \"Money\" is stored as " + std::string(kind) + " " + number +
-                           " and the game counts it as 0");
-        ReportOnce(message);
-        return 0;
-    }
-    const std::string message =
-        "the saved wallet \"Money\" = \"" + text + "\" is not a whole 64-bit number; reading it as 0";
-    // The next income writes over the text: keep the file as it was, once.
-    if (!reported.contains(message))
-        Prefs(*this).KeepCopy("its \"Money\" = \"" + text + "\" is not a whole number and the game counts it as 0");
-    ReportOnce(message);
-    return 0;
+std::int64_t SaveManager::MyMoney() const { return GetWallet().Amount(); }
+
+Wallet& SaveManager::GetWallet() const {
+    if (!wallet) wallet.emplace(Prefs(*this));
+    return *wallet;
 }
 
-bool SaveManager::HaveMoney() const { return Prefs(*this).GetString(kMoney) != "0"; }
+bool SaveManager::HaveMoney() const { return GetWallet().HasAny(); }
 
 void SaveManager::UpdateMoney(std::int64_t num) {
     const std::int64_t money = MyMoney();
@@ -357,7 +357,7 @@ void SaveManager::UpdateMoney(std::int64_t num) {
         }
         PlayMoneySound();
     }
-    Prefs(*this).SetString(kMoney, std::to_string(SaturatingAdd(money, num)));
+    GetWallet().Store(Wallet::Saturated(money, num));
     UpdateMoneyText();
 }
 

@@ -27,6 +27,7 @@
 // hook runs before the upgrade panels' (they take `instance` in theirs).
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <set>
@@ -37,6 +38,8 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "game/core/UpgradeStat.h"
+#include "game/core/Wallet.h"
 
 namespace engine {
 class UIText;
@@ -124,6 +127,10 @@ public:
     void GetAllStuff();
     /// Writes the first-run keys and loads the camera targets.
     void SaveThings();
+    /// Value list of a stat (the hires: their cost list); never null.
+    std::vector<float>* Values(UpgradeStat stat);
+    /// Cost list of a stat; never null.
+    std::vector<float>* Costs(UpgradeStat stat);
     /// Value list of a stat name, or null for a name outside the eight.
     std::vector<float>* 根据str获取集合(std::string_view s);
     /// Cost list of a stat name, or null for a name outside the eight.
@@ -131,15 +138,20 @@ public:
     /// Store key of a step: {Level} + "关" + (index unless -1) + stat name. The view
     /// lasts until the next call (one buffer: the lookups run every frame).
     std::string_view StepKey(std::string_view strvalue, int index) const;
+    std::string_view StepKey(UpgradeStat stat, int index) const;
     /// Value now in force; index is a chef index or -1.
     float GetValue(std::string_view strvalue, int index);
+    float GetValue(UpgradeStat stat, int index);
     /// Price of the next step, or -999 when there is none.
     float GetCost(std::string_view strvalue, int index);
+    float GetCost(UpgradeStat stat, int index);
     /// Step text of the upgrade panels: "step/last step", e.g. "2/4".
     std::string GetLevel(std::string_view strvalue, int index);
+    std::string GetLevel(UpgradeStat stat, int index);
     /// Raises the stored step by one unless it is the last; a player stat with index
     /// -1 plays the player-upgrade effect first, even at the last step.
     void SetValue(std::string_view strvalue, int index);
+    void SetValue(UpgradeStat stat, int index);
     void SetHelperNum();
     void SetHelperSpeed();
     void SetHelperCarry();
@@ -154,6 +166,8 @@ public:
     engine::GameObject* 雇用面板获取() const { return 雇用面板.Get(); }
 
     // --- wallet -------------------------------------------------------------------
+    /// The wallet over the store's "Money"; every call reads or writes the store.
+    Wallet& GetWallet() const;
     /// The wallet, parsed from "Money" (0 when the text is not a number).
     std::int64_t MyMoney() const;
     /// True unless "Money" is exactly "0".
@@ -185,12 +199,14 @@ private:
     void SetCameraRigOffset(const glm::vec3& offset);
 
     void RaiseCounter(std::string_view key);
+    void RaiseStep(UpgradeStat stat, int index);
     void BuyHelperStep(std::int64_t base, std::string_view counterKey, void (SaveManager::*raise)());
 
     // A fault reported once per message, so a 0.1 s poll does not flood the log.
     void ReportOnce(const std::string& message) const;
     mutable std::set<std::string, std::less<>> reported;
     mutable std::string stepKey;
+    mutable std::optional<Wallet> wallet;
 };
 
 }  // namespace game

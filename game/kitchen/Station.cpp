@@ -410,9 +410,9 @@ void Station::刷新雇用厨师() {
 }
 
 void Station::刷新厨师数据() {
-    输入限制 = static_cast<std::int32_t>(ChefValue("厨师堆叠高度"));
-    厨师制作查询速度 = ChefValue("厨师做菜速度");
-    厨师制作品质 = static_cast<std::int32_t>(ChefValue("厨师产出数量"));
+    输入限制 = static_cast<std::int32_t>(ChefValue(UpgradeStat::ChefStack));
+    厨师制作查询速度 = ChefValue(UpgradeStat::ChefSpeed);
+    厨师制作品质 = static_cast<std::int32_t>(ChefValue(UpgradeStat::ChefOutput));
 }
 
 void Station::当解锁菜架时保存() {
@@ -529,7 +529,7 @@ bool Station::FireEffect() const {
     return gm && gm->加速火效果;
 }
 
-float Station::ChefValue(std::string_view stat) const {
+float Station::ChefValue(UpgradeStat stat) const {
     if (SaveManager* save = SaveManager::instance.Get()) return save->GetValue(stat, indexx);
     Report("no SaveManager: chef values cannot be read");
     return 0.0f;

@@ -35,6 +35,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Routine.h"
+#include "game/core/UpgradeStat.h"
 
 namespace engine {
 class Template;
@@ -233,7 +234,7 @@ private:
     float CuttingSpeed() const;
     float SushiSpeed() const;
     bool FireEffect() const;
-    float ChefValue(std::string_view stat) const;
+    float ChefValue(UpgradeStat stat) const;
     std::int32_t LargestInputCapacity() const;
     std::int32_t BoundUnlockIndex(std::int32_t stored);
     std::int32_t StoredLevel() const;

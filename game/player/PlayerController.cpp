@@ -115,7 +115,7 @@ glm::vec3 PlayerController::GetDesiredMovement(float inputForward, float inputRi
 
 float PlayerController::UpgradedSpeed() const {
     SaveManager* save = SaveManager::instance.Get();
-    return save ? save->GetValue("玩家速度", -1) : speed;
+    return save ? save->GetValue(UpgradeStat::PlayerSpeed, -1) : speed;
 }
 
 void PlayerController::MoveBody(const glm::vec3& displacement) {

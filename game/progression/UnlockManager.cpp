@@ -17,6 +17,7 @@
 #include "game/core/Problems.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
+#include "game/core/Wallet.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
 #include "game/kitchen/Station.h"
@@ -28,17 +29,14 @@ namespace game {
 
 namespace {
 
-// The stored paid amount; text that is not a whole number reads as nothing paid.
+// The stored paid amount; no text is nothing paid, text that is not a whole number reads
+// as nothing paid too (and is reported).
 bool ParsePaid(const std::string& text, std::int64_t& out) {
     out = 0;
     if (text.empty()) return true;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    if (ec != std::errc() || ptr != end) {
-        out = 0;
-        return false;
-    }
-    return true;
+    const std::optional<std::int64_t> paid = Wallet::Parse(text);
+    if (paid) out = *paid;
+    return paid.has_value();
 }
 
 }  // namespace
