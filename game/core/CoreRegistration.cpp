@@ -18,7 +18,7 @@ void RegisterCoreComponents() {
     done = true;
     auto& registry = engine::ComponentRegistry::Global();
 
-    // Created before the upgrade panels, which take SaveManager::instance on creation.
+    // Created before the upgrade panels, which take it from the level on creation.
     registry.Add<SaveManager>("SaveManager")
         .Field("玩家堆叠", &SaveManager::玩家堆叠)
         .Field("玩家堆叠cost", &SaveManager::玩家堆叠cost)

@@ -13,6 +13,7 @@
 #include "game/dining/LinkDesk.h"
 #include "game/dining/RadialConveyor.h"
 #include "game/player/PlayerController.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -35,7 +36,8 @@ int GameManager::NextLevelNumber(int level) {
 }
 
 void GameManager::Awake() {
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     RuntimeOf(*this).targetFrameRate = 120;
     saveManager = GetObject().GetComponent<SaveManager>();
     customerManager = GetObject().GetComponent<CustomerManager>();

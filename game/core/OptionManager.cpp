@@ -8,11 +8,13 @@
 #include "game/core/GameServices.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/MultiHaptic.h"
+#include "game/core/Level.h"
 
 namespace game {
 
 void OptionManager::Awake() {
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     engine::PreferenceStore& prefs = Prefs(*this);
     // "Sound" alone marks a store that has seen the options: a new player, or a
     // level change that wiped everything, gets both switches on.

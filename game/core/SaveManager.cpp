@@ -21,6 +21,7 @@
 #include "game/core/ThingsLink.h"
 #include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -69,7 +70,8 @@ void Report(const std::string& message) { ReportProblem(message); }
 // --- hooks ---------------------------------------------------------------------
 
 void SaveManager::Awake() {
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     thingsLink = GetObject().GetComponentInChildren<ThingsLink>();
     FindGameManager();
     GetAllStuff();
@@ -403,7 +405,7 @@ void SaveManager::FindGameManager() {
                "carried on the back and upgrades play no effect");
 }
 
-void SaveManager::FindOptionManager() { optionManager = OptionManager::instance; }
+void SaveManager::FindOptionManager() { optionManager = Level::Of(*this).Options(); }
 
 void SaveManager::FindMoneyText() {
     engine::GameObject* tagged = GetScene().FindWithTag("MoneyText");

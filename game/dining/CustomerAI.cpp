@@ -17,6 +17,7 @@
 #include "game/dining/LinkDesk.h"
 #include "game/dining/RandomFace.h"
 #include "game/player/ThrowAnim.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -210,7 +211,7 @@ void CustomerAI::Errorback() {
     eating = true;
     if (linkDesk) linkDesk->RemoveCustomer(*this, false);
     state = State::Back;
-    if (customerManager && customerManager->curWait > 0) --customerManager->curWait;
+    if (customerManager) customerManager->减少场内顾客();
     if (face) {
         if (Rng(*this).Range(0, 100) >= 50)
             face->Engry(80, true);
@@ -240,12 +241,12 @@ void CustomerAI::SetWalk(bool on) {
 void CustomerAI::Die() { GetScene().Destroy(GetObject()); }
 
 glm::vec3 CustomerAI::NearestTableTop(const glm::vec3& from) const {
-    GameManager* gm = GameManager::instance.Get();
+    GameManager* gm = Level::Of(*this).Game();
     return gm ? gm->GetNearleastPos(from) : glm::vec3(0.0f);
 }
 
 int CustomerAI::PaymentMultiplier() const {
-    GameManager* gm = GameManager::instance.Get();
+    GameManager* gm = Level::Of(*this).Game();
     return gm ? gm->付款数量倍率 : 1;
 }
 

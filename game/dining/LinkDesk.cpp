@@ -21,6 +21,7 @@
 #include "game/dining/RadialConveyor.h"
 #include "game/dining/TableManager.h"
 #include "game/progression/UnlockManager.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 void LinkDesk::Start() {
     // Tweens may start from trigger callbacks later on; the system must exist before that.
     GetScene().System<engine::TweenSystem>();
-    GameManager* gm = GameManager::instance.Get();
+    GameManager* gm = Level::Of(*this).Game();
     if (auto* radial = GetObject().GetComponentInChildren<RadialConveyor>(true)) {
         radialConveyor = radial;
         if (gm) gm->AddChuanSongWan(*radial);
@@ -140,7 +141,7 @@ void LinkDesk::解锁我餐桌(bool init) {
 
 void LinkDesk::解锁(bool init) {
     开启小桌板(init);
-    GameManager* gm = GameManager::instance.Get();
+    GameManager* gm = Level::Of(*this).Game();
     if (!gm) return;
     if (桌面点位 && 面向位置) gm->增加排队餐桌(*this, *桌面点位, *面向位置);
     else std::fprintf(stderr, "sushiya: table '%s' has no 桌面点位 or 面向位置; it cannot take customers\n",

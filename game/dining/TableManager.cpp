@@ -6,6 +6,7 @@
 #include "game/core/SaveKeys.h"
 #include "game/dining/LinkDesk.h"
 #include "game/progression/UnlockSort.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -14,7 +15,8 @@ std::string TableManager::DeskKey(int level, int index) {
 }
 
 void TableManager::Awake() {
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     engine::PreferenceStore& prefs = Prefs(*this);
     if (!prefs.HasKey(keys::kLevel)) prefs.SetInt(keys::kLevel, 1);
     int level = prefs.GetInt(keys::kLevel);
@@ -76,7 +78,8 @@ int TableManager::获取当前关卡内全部开放餐桌() {
 }
 
 bool TableManager::HasUnlockedChefStation() const {
-    return UnlockSort::instance && !UnlockSort::instance->当前已经解锁的大厨位.empty();
+    const UnlockSort* sequence = Level::Of(*this).Sequence();
+    return sequence && !sequence->当前已经解锁的大厨位.empty();
 }
 
 }  // namespace game

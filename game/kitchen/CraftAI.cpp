@@ -52,7 +52,7 @@ void CraftAI::AIBehiever() {
             if (agent) agent->SetStopped(true);
             state = State::Work;
         }
-        if (at) at->craftWork = false;
+        if (at) at->SetWorkerWorking(false);
         return;
     }
 
@@ -65,13 +65,13 @@ void CraftAI::AIBehiever() {
     if (at && at->CanWork()) {
         working = true;
         SetAnimBool("Cut", true);
-        at->craftWork = true;
+        at->SetWorkerWorking(true);
         ShowProp();
         GotoWork();
     } else {
         working = false;
         SetAnimBool("Cut", false);
-        if (at) at->craftWork = false;
+        if (at) at->SetWorkerWorking(false);
         HideProps();
         StopWork();
     }

@@ -26,6 +26,7 @@
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UpgradeUI.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -283,7 +284,7 @@ std::int32_t Station::LargestInputCapacity() const {
     // grows with the chef's stack height, up to the top step of the level's list.
     std::int32_t largest = 输入限制;
     if (!IsCutting())
-        if (const SaveManager* save = SaveManager::instance.Get())
+        if (const SaveManager* save = Level::Of(*this).Save())
             for (float height : save->厨师堆叠高度)
                 if (std::isfinite(height))
                     largest = std::max(largest, static_cast<std::int32_t>(std::clamp(height, 0.0f, 1.0e9f)));
@@ -487,7 +488,7 @@ void Station::StoreInt(const std::string& key, int value) { Prefs(*this).SetInt(
 // --- calls into other subsystems -------------------------------------------------------
 
 void Station::FindGameManager() {
-    gameManager = GameManager::instance;
+    gameManager = Level::Of(*this).Game();
     if (!gameManager) Report("no GameManager in the scene");
 }
 
@@ -530,7 +531,7 @@ bool Station::FireEffect() const {
 }
 
 float Station::ChefValue(UpgradeStat stat) const {
-    if (SaveManager* save = SaveManager::instance.Get()) return save->GetValue(stat, indexx);
+    if (SaveManager* save = Level::Of(*this).Save()) return save->GetValue(stat, indexx);
     Report("no SaveManager: chef values cannot be read");
     return 0.0f;
 }
@@ -554,14 +555,14 @@ void Station::OfferShelfPad(engine::GameObject& pad, const std::string& padSave,
 }
 
 void Station::OpenHiring() {
-    if (UnlockSort* sequence = UnlockSort::instance.Get())
+    if (UnlockSort* sequence = Level::Of(*this).Sequence())
         sequence->开放雇人系统(false);
     else
         Report("no UnlockSort in the scene: the hiring system cannot open");
 }
 
 void Station::OpenStairs() {
-    if (UnlockSort* sequence = UnlockSort::instance.Get())
+    if (UnlockSort* sequence = Level::Of(*this).Sequence())
         sequence->开放楼梯(false);
     else
         Report("no UnlockSort in the scene: the stairs cannot open");

@@ -76,7 +76,7 @@ public:
     std::int32_t 当前解锁idx = 0;
     /// Station kind: true for cutting stations (products are picked up); template.
     bool 输出产品可以被捡起 = true;
-    /// The worker is working this frame (written by the worker).
+    /// The worker is working this frame (see SetWorkerWorking).
     bool craftWork = false;
     /// Parent of the input shelves; template.
     engine::Ref<engine::GameObject> 输入架子位置;
@@ -153,6 +153,8 @@ public:
     bool SelfWork() const { return maxLevel || !haveCooker; }
     /// The player starts (true) or stops (false) working here; may start a gathering.
     void InWorking(bool worknow, PickManager* pm);
+    /// The worker is at its post and working (true) or away (false) this frame.
+    void SetWorkerWorking(bool working) { craftWork = working; }
     /// The worker starts (true) or stops (false) working; may start a gathering.
     void CraftGoToWork(bool worknow);
     /// A chop (animation event): squashes the food on the board and plays the splash,

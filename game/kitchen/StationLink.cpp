@@ -14,6 +14,7 @@
 #include "game/kitchen/Need.h"
 #include "game/kitchen/Station.h"
 #include "game/player/ThrowAnim.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -186,21 +187,21 @@ void StationLink::Report(const std::string& message) const {
 }
 
 engine::Transform* StationLink::UIRoot() const {
-    if (GameManager* gm = GameManager::instance.Get())
+    if (GameManager* gm = Level::Of(*this).Game())
         if (engine::GameObject* root = gm->infoParent.Get()) return &root->GetTransform();
     Report("no UI root (GameManager.infoParent) for the need icon");
     return nullptr;
 }
 
 engine::Transform* StationLink::DishContainer() const {
-    if (GameManager* gm = GameManager::instance.Get())
+    if (GameManager* gm = Level::Of(*this).Game())
         if (engine::GameObject* pool = gm->sushiuPool.Get()) return &pool->GetTransform();
     Report("no dish container (GameManager.sushiuPool); the dish stays at the shelf");
     return nullptr;
 }
 
 void StationLink::RevealBoxes(std::string_view itemName) {
-    if (SaveManager* save = SaveManager::instance.Get()) save->监测冰箱(itemName);
+    if (SaveManager* save = Level::Of(*this).Save()) save->监测冰箱(itemName);
 }
 
 void StationLink::MarkUsed(engine::GameObject& item) {

@@ -8,6 +8,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveManager.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -39,12 +40,12 @@ void Money::Stop() {
 }
 
 std::int64_t Money::BillValue() const {
-    GameManager* game = GameManager::instance.Get();
+    GameManager* game = Level::Of(*this).Game();
     return game ? game->一个钱的价值 : 0;
 }
 
 void Money::Credit() {
-    if (SaveManager* save = SaveManager::instance.Get()) save->UpdateMoney(BillValue());
+    if (SaveManager* save = Level::Of(*this).Save()) save->UpdateMoney(BillValue());
     MultiHaptic::HapTic(*this, 1);
 }
 

@@ -22,6 +22,7 @@
 #include "game/player/FoodBox.h"
 #include "game/player/Money.h"
 #include "game/player/ThrowAnim.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -454,8 +455,8 @@ void PickManager::SpendOneMoney(int c) {
 // --- calls into other subsystems ------------------------------------------------------
 
 void PickManager::FindSharedInstances() {
-    saveManager = SaveManager::instance;
-    gameManager = GameManager::instance;
+    saveManager = Level::Of(*this).Save();
+    gameManager = Level::Of(*this).Game();
 }
 
 void PickManager::CopyTuning() {

@@ -13,6 +13,7 @@
 #include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PickManager.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -38,7 +39,8 @@ void PlayerController::Awake() {
     pickManager = GetObject().GetComponent<PickManager>();
     rigbody = GetObject().GetComponent<engine::Rigidbody>();
     anim = GetObject().GetComponent<engine::Animator>();
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     InvokeRepeating("SavePlayerPos", 1.0, 1.0);
     InvokeRepeating("刷新数据", 1.0, 0.5);
 }
@@ -114,7 +116,7 @@ glm::vec3 PlayerController::GetDesiredMovement(float inputForward, float inputRi
 // --- calls into other subsystems ------------------------------------------------------
 
 float PlayerController::UpgradedSpeed() const {
-    SaveManager* save = SaveManager::instance.Get();
+    SaveManager* save = Level::Of(*this).Save();
     return save ? save->GetValue(UpgradeStat::PlayerSpeed, -1) : speed;
 }
 

@@ -67,7 +67,7 @@ void RegisterProgressionComponents() {
 
     registry.Add<Upgrade>("Upgrade").Field("类型选择", &Upgrade::类型选择);
 
-    // Takes SaveManager::instance on creation, so it comes after the SaveManager (order -100).
+    // Takes the level's SaveManager on creation, so it comes after the SaveManager (order -100).
     registry.Add<UpgradeUI>("UpgradeUI")
         .Field("eventStr", &UpgradeUI::eventStr)
         .Field("curHaveText", &UpgradeUI::curHaveText)

@@ -3,10 +3,14 @@
 #include <iostream>
 
 #include "engine/ui/UIText.h"
+#include "game/core/Level.h"
 
 namespace game {
 
-void Tip::Awake() { instance = this; }
+void Tip::Awake() {
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
+}
 
 void Tip::ShowTip(std::string_view str) {
     if (engine::UIText* t = text.Get())

@@ -24,6 +24,7 @@
 #include "game/player/PlayerController.h"
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UnlockUI.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -73,7 +74,7 @@ void UnlockManager::Start() {
         else
             Report("label template '" + unlockuiPrefab->ResourcePath() + "' has no UnlockUI");
     }
-    saveManager = SaveManager::instance;
+    saveManager = Level::Of(*this).Save();
     CheckIfUnlockOk(true);
     UpdateGroundText();
 }
@@ -293,14 +294,14 @@ void UnlockManager::UnlockStation(bool init) {
     } else if (!切菜位 && built) {
         RegisterStation(*built);
     }
-    if (UnlockSort* sequence = UnlockSort::instance.Get())
+    if (UnlockSort* sequence = Level::Of(*this).Sequence())
         sequence->UpdateShow();
     else
         Report("finds no UnlockSort to offer the next pads");
 }
 
 void UnlockManager::RegisterStation(Station& built) {
-    UnlockSort* sequence = UnlockSort::instance.Get();
+    UnlockSort* sequence = Level::Of(*this).Sequence();
     if (!sequence) {
         Report("cannot register its station: the level has no UnlockSort");
         return;
@@ -338,11 +339,11 @@ void UnlockManager::UnlockTable() {
 }
 
 void UnlockManager::AskTableManager() {
-    if (TableManager* tables = TableManager::instance.Get()) tables->CheckCurUnlock(false);
+    if (TableManager* tables = Level::Of(*this).Tables()) tables->CheckCurUnlock(false);
 }
 
 void UnlockManager::StartNextLevel(engine::GameObject& lift) {
-    if (GameManager* game = GameManager::instance.Get())
+    if (GameManager* game = Level::Of(*this).Game())
         game->NextLevel(lift);
     else
         Report("cannot start the next level: the level has no GameManager");

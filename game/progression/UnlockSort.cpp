@@ -4,6 +4,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/SaveKeys.h"
 #include "game/kitchen/Station.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -24,7 +25,8 @@ std::vector<engine::GameObject*> Live(std::initializer_list<const engine::Ref<en
 }  // namespace
 
 void UnlockSort::Awake() {
-    instance = this;
+    instance = this;  // read by the state dump and the content checker
+    Level::Of(*this).Register(*this);
     if (!Prefs(*this).HasKey(kCutSort)) {
         StoreInt(kCutSort, 0);
         StoreInt(kMakeSort, 0);

@@ -7,11 +7,12 @@
 #include "game/kitchen/CraftAI.h"
 #include "game/kitchen/Station.h"
 #include "game/progression/UpgradeUI.h"
+#include "game/core/Level.h"
 
 namespace game {
 
 void Upgrade::Start() {
-    SaveManager* store = SaveManager::instance.Get();
+    SaveManager* store = Level::Of(*this).Save();
     if (!store) {
         Report("finds no SaveManager holding the panels");
         return;

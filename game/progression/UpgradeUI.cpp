@@ -13,6 +13,7 @@
 #include "game/kitchen/CraftAI.h"
 #include "game/progression/Tip.h"
 #include "game/progression/UnlockSort.h"
+#include "game/core/Level.h"
 
 namespace game {
 
@@ -44,7 +45,7 @@ std::int64_t UpgradeUI::PriceFor(std::int64_t c, int chef) {
 }
 
 void UpgradeUI::Awake() {
-    saveManager = SaveManager::instance;
+    saveManager = Level::Of(*this).Save();
     engine::PreferenceStore& prefs = Prefs(*this);
     if (!prefs.HasKey(kChefUpgradeCount)) prefs.SetInt(kChefUpgradeCount, 0);
 }
@@ -79,7 +80,7 @@ void UpgradeUI::刷新面板() {
 void UpgradeUI::刷新雇用面板() {
     curNeed.clear();
     SaveManager* store = Store();
-    UnlockSort* sequence = UnlockSort::instance.Get();
+    UnlockSort* sequence = Level::Of(*this).Sequence();
     if (!store) return;
     for (std::size_t i = 0; i < eventStr.size(); ++i) {
         if (!RowExists(i, "刷新雇用面板")) return;
@@ -142,7 +143,7 @@ void UpgradeUI::OnClick(int idx) {
         engine::PreferenceStore& prefs = Prefs(*this);
         prefs.SetInt(kChefUpgradeCount, prefs.GetInt(kChefUpgradeCount) + 1);
         if (prefs.GetInt(kChefUpgradeCount) > 0) {
-            if (UnlockSort* sequence = UnlockSort::instance.Get())
+            if (UnlockSort* sequence = Level::Of(*this).Sequence())
                 sequence->开放玩家升级系统(false);
             else
                 Report("OnClick: the level has no UnlockSort to open the player upgrades");
@@ -155,7 +156,7 @@ void UpgradeUI::OnClick(int idx) {
 
 void UpgradeUI::OnClickGuren(int idx) {
     SaveManager* store = Store();
-    UnlockSort* sequence = UnlockSort::instance.Get();
+    UnlockSort* sequence = Level::Of(*this).Sequence();
     if (!store) return;
     if (!sequence) {
         Report("OnClickGuren: the level has no UnlockSort to hire for");
@@ -197,7 +198,7 @@ bool UpgradeUI::检查厨师是否满级(int chefIndex) {
 
 SaveManager* UpgradeUI::Store() {
     // A panel that was never opened has not run its creation step yet (stations ask it early).
-    if (!saveManager) saveManager = SaveManager::instance;
+    if (!saveManager) saveManager = Level::Of(*this).Save();
     if (!saveManager) Report("finds no SaveManager");
     return saveManager.Get();
 }
@@ -211,7 +212,7 @@ void UpgradeUI::Report(const std::string& message) const {
 void UpgradeUI::Haptic(int strength) { MultiHaptic::HapTic(*this, strength); }
 
 void UpgradeUI::ShowTip(std::string_view text) {
-    if (Tip* tip = Tip::instance.Get())
+    if (Tip* tip = Level::Of(*this).Tips())
         tip->ShowTip(text);
     else
         Report("no Tip in the level to show \"" + std::string(text) + "\"");
