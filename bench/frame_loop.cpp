@@ -27,7 +27,11 @@ struct Spinner : engine::Component {
 struct Idle : engine::Component {};  // no hooks: must cost next to nothing
 
 void BM_FrameLoop(benchmark::State& state) {
-    engine::ComponentRegistry::Global().Add<Spinner>("BenchSpinner").Method("Tick", &Spinner::Tick);
+    static const bool registered = [] {  // the benchmark body runs once per repetition
+        engine::ComponentRegistry::Global().Add<Spinner>("BenchSpinner").Method("Tick", &Spinner::Tick);
+        return true;
+    }();
+    (void)registered;
     engine::Scene scene;
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {

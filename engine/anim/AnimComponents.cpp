@@ -7,6 +7,9 @@
 namespace engine {
 
 void RegisterAnimComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& registry = ComponentRegistry::Global();
     registry.Add<Animator>("Animator")
         .Field("controller", &Animator::controller)

@@ -6,6 +6,9 @@
 namespace engine {
 
 void RegisterAudioComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     ComponentRegistry::Global()
         .Add<AudioSource>("AudioSource")
         .Field("clip", &AudioSource::clip)

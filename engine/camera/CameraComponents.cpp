@@ -8,6 +8,9 @@
 namespace engine {
 
 void RegisterCameraComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& registry = ComponentRegistry::Global();
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)

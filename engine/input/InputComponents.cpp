@@ -6,6 +6,9 @@
 namespace engine {
 
 void RegisterInputComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     ComponentRegistry::Global()
         .Add<Joystick>("Joystick")
         .Field("onMove", &Joystick::onMove)

@@ -149,6 +149,9 @@ void NavMeshAgent::OnDestroy() {
 }
 
 void RegisterNavComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& r = ComponentRegistry::Global();
     r.Add<NavSurface>("NavSurface").Field("size", &NavSurface::size).Field("center", &NavSurface::center);
     r.Add<NavObstacle>("NavObstacle")

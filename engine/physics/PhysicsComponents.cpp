@@ -10,6 +10,9 @@
 namespace engine {
 
 void RegisterPhysicsComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     ComponentRegistry& registry = ComponentRegistry::Global();
     registry.Add<Rigidbody>("Rigidbody")
         .Field("mass", &Rigidbody::mass)

@@ -23,9 +23,6 @@ ComponentRegistry& ComponentRegistry::Global() {
 }
 
 ComponentType& ComponentRegistry::Insert(std::unique_ptr<ComponentType> t) {
-    // Registering twice (several test fixtures in one process) keeps the first.
-    auto it = byName.find(t->name);
-    if (it != byName.end()) return *it->second;
     ComponentType& ref = *t;
     byType[ref.typeIndex] = &ref;
     byName.emplace(ref.name, std::move(t));

@@ -37,7 +37,7 @@ struct ComponentType {
     std::type_index typeIndex = typeid(void);
     std::vector<FieldInfo> fields;
     std::map<std::string, std::function<void(Component&)>, std::less<>> methods;
-    /// Unity-style base types (a field list shared by subclasses).
+    /// The type whose fields and methods this one inherits (a field list shared by subclasses).
     const ComponentType* base = nullptr;
 
     const FieldInfo* FindField(std::string_view field) const;
@@ -87,12 +87,11 @@ public:
 
     template <class T>
     ComponentTypeBuilder<T> Add(std::string name) {
+        // Two registrations of one name would leave the fields and order of the first in
+        // force while the second looks as if it counted: each type is registered once.
+        if (Find(name))
+            throw std::logic_error("component type \"" + name + "\" is registered twice; register each type once");
         auto t = std::make_unique<ComponentType>();
-        if (Find(name)) {
-            // Already registered (several fixtures in one process): build into a throwaway.
-            discarded.push_back(std::move(t));
-            return ComponentTypeBuilder<T>(*discarded.back());
-        }
         t->name = name;
         t->typeIndex = typeid(T);
         if constexpr (std::is_default_constructible_v<T>) t->create = [] { return std::make_unique<T>(); };
@@ -108,7 +107,6 @@ private:
     ComponentType& Insert(std::unique_ptr<ComponentType> t);
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName;
     std::map<std::type_index, ComponentType*> byType;
-    std::vector<std::unique_ptr<ComponentType>> discarded;
 };
 
 }  // namespace engine

@@ -11,6 +11,9 @@
 namespace engine {
 
 void RegisterUIComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& registry = ComponentRegistry::Global();
     registry.Add<UIRect>("UIRect")
         .Field("anchorMin", &UIRect::anchorMin)

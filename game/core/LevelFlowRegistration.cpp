@@ -7,6 +7,9 @@
 namespace game {
 
 void RegisterLevelFlowComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& r = engine::ComponentRegistry::Global();
     r.Add<Loading>("Loading");
     // Before the components that read its tuning values or shared instance on creation.

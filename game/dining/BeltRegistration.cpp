@@ -9,6 +9,9 @@
 namespace game {
 
 void RegisterBeltComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     auto& r = engine::ComponentRegistry::Global();
     r.Add<LinearConveyor>("LinearConveyor")
         .Field("distance", &LinearConveyor::distance)

@@ -21,6 +21,9 @@
 namespace game {
 
 void RegisterPlayerComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
 
     registry.Add<PlayerController>("PlayerController")

@@ -36,6 +36,7 @@
 #include "game/core/GameManager.h"
 #include "game/dining/CustomerAI.h"
 #include "game/dining/CustomerManager.h"
+#include "game/core/LevelFlowRegistration.h"
 #include "game/dining/DiningRegistration.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/MoreCheck.h"
@@ -67,12 +68,7 @@ inline void RegisterForTests() {
     game::RegisterKitchenComponents();
     game::RegisterProgressionComponents();
     game::RegisterDiningComponents();
-    // Until the level-flow registration lists GameManager (ignored once it does).
-    engine::ComponentRegistry::Global()
-        .Add<game::GameManager>("GameManager")
-        .Field("付款数量倍率", &game::GameManager::付款数量倍率)
-        .Method("刷新数据", &game::GameManager::刷新数据)
-        .Method("DisDT", &game::GameManager::DisDT);
+    game::RegisterLevelFlowComponents();
 }
 
 class DiningScene : public ::testing::Test {
