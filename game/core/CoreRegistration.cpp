@@ -2,11 +2,13 @@
 
 #include "engine/camera/CameraOffset.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UIImage.h"
 #include "game/core/Food.h"
 #include "game/core/FoodValue.h"
 #include "game/core/Item.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ThingsLink.h"
+#include "game/core/Waiting.h"
 #include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
 
@@ -17,6 +19,14 @@ void RegisterCoreComponents() {
     if (done) return;
     done = true;
     auto& registry = engine::ComponentRegistry::Global();
+
+    registry.Add<Waiting>("Waiting")
+        .Field("target", &Waiting::target)
+        .Field("fires", &Waiting::fires)
+        .Field("fillImg", &Waiting::fillImg)
+        .Method("Pause", &Waiting::Pause)
+        .Method("GoOn", &Waiting::GoOn);
+
 
     // Created before the upgrade panels, which take it from the level on creation.
     registry.Add<SaveManager>("SaveManager")

@@ -18,7 +18,8 @@ public:
     std::vector<std::int32_t> 各个级别价格;
     /// Current quality level, 0-based.
     std::int32_t level = 0;
-    /// One visual variant per level (children of the product object); template data.
+    /// Despite its name not a count: the visual variants, one per level (children of the
+    /// product object); template data.
     std::vector<engine::Ref<engine::GameObject>> count;
 
     /// Shows quality level `c` (1-based): level = c - 1, only variant c - 1 active.

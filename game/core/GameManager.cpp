@@ -14,13 +14,14 @@
 #include "game/dining/RadialConveyor.h"
 #include "game/player/PlayerController.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
 namespace {
 engine::GameObject* Tagged(engine::Scene& scene, const char* tag) {
     engine::GameObject* o = scene.FindWithTag(tag);
-    if (!o) std::fprintf(stderr, "sushiya: %s: no object tagged \"%s\"; the level cannot start\n", scene.Name().c_str(), tag);
+    if (!o) ReportProblem(scene.Name() + ": no object tagged \"" + std::string(tag) + "\"; the level cannot start");
     return o;
 }
 std::string DtKey(int level) { return keys::ArrivalLiftGone(level); }

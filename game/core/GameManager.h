@@ -53,7 +53,7 @@ public:
     engine::Ref<engine::GameObject> 升级特效;
     engine::Ref<engine::GameObject> fill;
     bool leaveCheck = false;
-    /// The arrival lift while it exists.
+    /// "dt" (电梯, lift), not a time step: the arrival lift while it exists.
     engine::Ref<engine::GameObject> dt;
 
     void Awake() override;

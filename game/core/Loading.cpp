@@ -5,6 +5,7 @@
 
 #include "game/core/GameServices.h"
 #include "game/core/SaveKeys.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -14,8 +15,7 @@ void Loading::Awake() {
     // to be written over, so the store keeps the file as it was.
     if (prefs.HasKey(keys::kLevel) && prefs.GetInt(keys::kLevel) == 0 &&
         (prefs.GetFloat(keys::kLevel) != 0.0f || !prefs.GetString(keys::kLevel).empty())) {
-        std::fprintf(stderr, "sushiya: the save's \"Level\" is not stored as a whole number; starting level %d\n",
-                     kFirstLevel);
+        ReportProblem("the save's \"Level\" is not stored as a whole number; starting level " + std::to_string(kFirstLevel));
         prefs.KeepCopy("its \"Level\" is not stored as a whole number and the game starts level 1");
         prefs.SetInt(keys::kLevel, kFirstLevel);
     }
@@ -25,7 +25,8 @@ void Loading::Awake() {
     // would then load itself for ever. Fall back to the nearest real level.
     if (level < kFirstLevel || level > kLastLevel) {
         int fixed = level < kFirstLevel ? kFirstLevel : kLastLevel;
-        std::fprintf(stderr, "sushiya: the save names level %d, which does not exist; starting level %d\n", level, fixed);
+        ReportProblem("the save names level " + std::to_string(level) + ", which does not exist; starting level " +
+                      std::to_string(fixed));
         prefs.KeepCopy("its \"Level\" = " + std::to_string(level) + " names no level");
         level = fixed;
         prefs.SetInt(keys::kLevel, level);

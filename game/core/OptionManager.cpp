@@ -9,6 +9,7 @@
 #include "game/core/SaveKeys.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -94,8 +95,8 @@ void OptionManager::ShowSwitch(const engine::Ref<engine::UIImage>& image,
     if (!target) return;
     std::size_t entry = on ? 0 : 1;
     if (entry >= pictures.size()) {
-        std::fprintf(stderr, "sushiya: OptionManager on '%s': %.*s needs 2 pictures (on, off), has %zu\n",
-                     GetObject().Name().c_str(), static_cast<int>(field.size()), field.data(), pictures.size());
+        ReportProblem("OptionManager on '" + GetObject().Name() + "': " + std::string(field) +
+                      " needs 2 pictures (on, off), has " + std::to_string(pictures.size()));
         return;
     }
     target->overrideSprite = pictures[entry];

@@ -6,14 +6,14 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/GameServices.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
 void Roller::Start() {
     rb = GetObject().GetComponent<engine::Rigidbody>();
     if (!rb) {
-        std::fprintf(stderr, "sushiya: Roller on '%s' has no Rigidbody to turn; it stays still\n",
-                     GetObject().Name().c_str());
+        ReportProblem("Roller on '" + GetObject().Name() + "' has no Rigidbody to turn; it stays still");
         return;
     }
     rb->isKinematic = true;

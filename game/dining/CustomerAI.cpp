@@ -16,8 +16,9 @@
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/RandomFace.h"
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -159,7 +160,7 @@ void CustomerAI::OnTriggerStay(engine::Collider& other) {
     if (const FoodValue* value = plate.GetComponent<FoodValue>())
         foodValue = value->GetValue();
     else
-        std::fprintf(stderr, "sushiya: plate '%s' has no FoodValue; it pays nothing\n", plate.Name().c_str());
+        ReportProblem("plate '" + plate.Name() + "' has no FoodValue; it pays nothing");
 }
 
 engine::Routine CustomerAI::EatOver(engine::Ref<engine::GameObject> obj) {

@@ -10,6 +10,7 @@
 #include "game/dining/CustomerAI.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -82,7 +83,7 @@ void CustomerManager::SpawnOnePeople() {
 
     CustomerAI* ai = guest.GetComponent<CustomerAI>();
     if (!ai) {
-        std::fprintf(stderr, "sushiya: template '%s' has no CustomerAI\n", tmpl->ResourcePath().c_str());
+        ReportProblem("template '" + tmpl->ResourcePath() + "' has no CustomerAI");
         GetScene().Destroy(guest);
         --curWait;
         return;

@@ -4,12 +4,13 @@
 
 #include "engine/scene/Scene.h"
 #include "game/dining/ExtrudedConveyor.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
 void ExtrudeConveyorWizard::Generate() {
     if (!flapPrefab) {
-        std::fprintf(stderr, "Need a Flap Prefab\n");
+        ReportProblem("ExtrudeConveyorWizard '" + GetObject().Name() + "': Need a Flap Prefab (flapPrefab)");
         return;
     }
     Clear();

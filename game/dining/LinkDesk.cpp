@@ -22,6 +22,7 @@
 #include "game/dining/TableManager.h"
 #include "game/progression/UnlockManager.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -144,8 +145,7 @@ void LinkDesk::解锁(bool init) {
     GameManager* gm = Level::Of(*this).Game();
     if (!gm) return;
     if (桌面点位 && 面向位置) gm->增加排队餐桌(*this, *桌面点位, *面向位置);
-    else std::fprintf(stderr, "sushiya: table '%s' has no 桌面点位 or 面向位置; it cannot take customers\n",
-                      GetObject().Name().c_str());
+    else ReportProblem("table '" + GetObject().Name() + "' has no 桌面点位 or 面向位置; it cannot take customers");
     if (gm->customerManager) gm->customerManager->设置场内最多顾客(static_cast<int>(顾客站位.size()) - 5);
 }
 

@@ -7,6 +7,7 @@
 #include "game/dining/LinkDesk.h"
 #include "game/progression/UnlockSort.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -43,8 +44,8 @@ void TableManager::CheckCurUnlock(bool init) {
         if (i < static_cast<int>(解锁花费.size()))
             price = 解锁花费[i];
         else
-            std::fprintf(stderr, "sushiya: %s: TableManager '%s': 解锁花费 has no price for table %d\n",
-                         GetScene().Name().c_str(), GetObject().Name().c_str(), i);
+            ReportProblem(GetScene().Name() + ": TableManager '" + GetObject().Name() + "': 解锁花费 has no price for table " +
+                          std::to_string(i));
         desk->初始化解锁相关(price, i, curHave, *this, init);
     }
 }

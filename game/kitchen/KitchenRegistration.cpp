@@ -2,7 +2,10 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UIImage.h"
 #include "game/kitchen/CraftAI.h"
+#include "game/kitchen/CuttingBoard.h"
+#include "game/kitchen/Need.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
 
@@ -13,6 +16,13 @@ void RegisterKitchenComponents() {
     if (done) return;
     done = true;
     auto& registry = engine::ComponentRegistry::Global();
+
+    registry.Add<Need>("Need")
+        .Field("imgicon", &Need::imgicon)
+        .Field("target", &Need::target);
+
+    registry.Add<CuttingBoard>("CuttingBoard");
+
 
     registry.Add<StationLink>("StationLink")
         .Field("putpos", &StationLink::putpos)

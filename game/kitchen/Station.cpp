@@ -20,13 +20,14 @@
 #include "game/core/StoredValue.h"
 #include "game/kitchen/CraftAI.h"
 #include "game/kitchen/StationLink.h"
-#include "game/kitchen/Waiting.h"
+#include "game/core/Waiting.h"
 #include "game/player/PickManager.h"
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UpgradeUI.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -479,7 +480,7 @@ const std::string* Station::NameAt(const std::vector<std::string>& names, std::i
 
 void Station::Report(const std::string& message) const {
     if (!reported.insert(message).second) return;
-    std::fprintf(stderr, "sushiya: Station '%s': %s\n", savestr.c_str(), message.c_str());
+    ReportProblem("Station '" + savestr + "': " + message);
 }
 
 int Station::StoredInt(const std::string& key) const { return Prefs(*this).GetInt(key); }

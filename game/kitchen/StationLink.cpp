@@ -13,8 +13,9 @@
 #include "game/core/SaveManager.h"
 #include "game/kitchen/Need.h"
 #include "game/kitchen/Station.h"
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -182,8 +183,7 @@ engine::Transform* StationLink::Anchor() const {
 
 void StationLink::Report(const std::string& message) const {
     if (!reported.insert(message).second) return;
-    std::fprintf(stderr, "sushiya: StationLink '%s' (%s): %s\n", GetObject().Name().c_str(), savestr.c_str(),
-                 message.c_str());
+    ReportProblem("StationLink '" + GetObject().Name() + "' (" + savestr + "): " + message);
 }
 
 engine::Transform* StationLink::UIRoot() const {

@@ -17,12 +17,13 @@
 #include "game/core/GameManager.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
-#include "game/kitchen/Waiting.h"
+#include "game/core/Waiting.h"
 #include "game/player/Drop.h"
 #include "game/player/FoodBox.h"
 #include "game/player/Money.h"
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -44,7 +45,7 @@ constexpr int kDefaultGao = 20;
 constexpr float kTimeTolerance = 1e-5f;
 
 void Report(const engine::Component& at, const std::string& message) {
-    std::fprintf(stderr, "sushiya: PickManager on '%s': %s\n", at.GetObject().Name().c_str(), message.c_str());
+    ReportProblem("PickManager on '" + at.GetObject().Name() + "': " + message);
 }
 
 }  // namespace
@@ -68,7 +69,9 @@ void PickManager::Start() {
     infoUI = &ui;
     waiting = ui.GetComponent<Waiting>();
     if (waiting)
-        waiting->Init(&GetObject(), this);
+        waiting->Init(&GetObject(), [self = engine::Ref<PickManager>(this)] {
+            if (PickManager* pick = self.Get()) pick->LoadBack();
+        });
     else
         Report(*this, "the template '" + std::string(kWaitingPath) + "' carries no Waiting");
 

@@ -54,7 +54,7 @@ public:
     std::int32_t currentCount = 0;
     /// Bills on the back.
     std::int32_t currentCountMoy = 0;
-    /// Bills per column on the back; must be positive.
+    /// "gao" (height): bills per column on the back, not a height in units; must be positive.
     std::int32_t gao = 20;
     /// Index in itemList of the item last found by GetItemByStr, or -1.
     std::int32_t 当前选中物品idx = -1;

@@ -9,9 +9,6 @@
 #include "engine/ui/EventBinding.h"
 #include "engine/ui/UIImage.h"
 #include "game/core/OptionManager.h"
-#include "game/kitchen/CuttingBoard.h"
-#include "game/kitchen/Need.h"
-#include "game/kitchen/Waiting.h"
 #include "game/player/Drop.h"
 #include "game/player/FoodBox.h"
 #include "game/player/Money.h"
@@ -84,18 +81,6 @@ void RegisterPlayerComponents() {
         .Method("Settag", &Drop::Settag)
         .Method("WaitDes", &Drop::WaitDes);
 
-    registry.Add<Waiting>("Waiting")
-        .Field("target", &Waiting::target)
-        .Field("fires", &Waiting::fires)
-        .Field("fillImg", &Waiting::fillImg)
-        .Method("Pause", &Waiting::Pause)
-        .Method("GoOn", &Waiting::GoOn);
-
-    registry.Add<Need>("Need")
-        .Field("imgicon", &Need::imgicon)
-        .Field("target", &Need::target);
-
-    registry.Add<CuttingBoard>("CuttingBoard");
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/ui/UIText.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ void Tip::ShowTip(std::string_view str) {
     if (engine::UIText* t = text.Get())
         t->text = std::string(str);
     else
-        std::cerr << "Tip '" << GetObject().Name() << "': no text to show \"" << str << "\"\n";
+        ReportProblem("Tip '" + GetObject().Name() + "': no text to show \"" + std::string(str) + "\"");
     // Deactivating first replays the toast's own show-and-fade animation.
     if (engine::GameObject* toast = tipobj.Get()) {
         toast->SetActive(false);

@@ -319,7 +319,7 @@ void UnlockManager::PlayUnlockEffect() {
 }
 
 void UnlockManager::Report(const std::string& message) const {
-    std::cerr << "UnlockManager '" << GetObject().Name() << "' (" << savestr << "): " << message << "\n";
+    ReportProblem("UnlockManager '" + GetObject().Name() + "' (" + savestr + "): " + message);
 }
 
 // --- calls into other subsystems ------------------------------------------------------------------

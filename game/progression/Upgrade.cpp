@@ -8,6 +8,7 @@
 #include "game/kitchen/Station.h"
 #include "game/progression/UpgradeUI.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -72,7 +73,7 @@ void Upgrade::OnTriggerExit(engine::Collider& other) {
 Station* Upgrade::ParentStation() const { return GetObject().GetComponentInParent<Station>(); }
 
 void Upgrade::Report(const std::string& message) const {
-    std::cerr << "Upgrade '" << GetObject().Name() << "': " << message << "\n";
+    ReportProblem("Upgrade '" + GetObject().Name() + "': " + message);
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/progression/Tip.h"
 #include "game/progression/UnlockSort.h"
 #include "game/core/Level.h"
+#include "game/core/Problems.h"
 
 namespace game {
 
@@ -204,7 +205,7 @@ SaveManager* UpgradeUI::Store() {
 }
 
 void UpgradeUI::Report(const std::string& message) const {
-    std::cerr << "UpgradeUI '" << GetObject().Name() << "': " << message << "\n";
+    ReportProblem("UpgradeUI '" + GetObject().Name() + "': " + message);
 }
 
 // --- calls into other subsystems ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include "engine/ui/UIImage.h"
 #include "game/core/FoodValue.h"
 #include "game/core/SaveManager.h"
-#include "game/kitchen/Waiting.h"
+#include "game/core/Waiting.h"
 #include "tests/game/kitchen/KitchenFixture.h"
 
 namespace {

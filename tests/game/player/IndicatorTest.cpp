@@ -6,7 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIImage.h"
 #include "game/kitchen/Need.h"
-#include "game/kitchen/Waiting.h"
+#include "game/core/Waiting.h"
 
 namespace playertest {
 namespace {

@@ -8,7 +8,7 @@
 #include "PlayerFixture.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Item.h"
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 
 namespace playertest {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/kitchen/Waiting.h"
+#include "game/core/Waiting.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
@@ -6,8 +6,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UIImage.h"
 #include "game/core/GameServices.h"
-#include "game/kitchen/Station.h"
-#include "game/player/PickManager.h"
 
 namespace game {
 
@@ -20,15 +18,15 @@ constexpr float kTimeTolerance = 1e-5f;
 
 }  // namespace
 
-void Waiting::Init(engine::GameObject* tar, PickManager* player) {
+void Waiting::Init(engine::GameObject* tar, std::function<void()> timeUp) {
     anim = GetObject().GetComponentInChildren<engine::Animator>(true);
     target = tar;
-    pickmgr = player;
+    whenTimeUp = std::move(timeUp);
     SwitchOff();
     if (engine::UIImage* fill = fillImg.Get()) fill->color = kGreen;
 }
 
-void Waiting::InitStation(engine::GameObject* tar, Station* owner) {
+void Waiting::InitStation(engine::GameObject* tar, engine::Component* owner) {
     station = owner;
     stationLoad = true;
     anim = GetObject().GetComponentInChildren<engine::Animator>(true);
@@ -70,7 +68,7 @@ void Waiting::Update() {
     if (engine::UIImage* image = fillImg.Get()) image->SetFillAmount(tartime > 0.0f ? curtime / tartime : 1.0f);
     if (curtime + kTimeTolerance < tartime) return;
     loading = false;
-    if (PickManager* owner = pickmgr.Get()) owner->LoadBack();
+    if (whenTimeUp) whenTimeUp();
     curtime = 0.0f;
     SwitchOff();
     GetTransform().SetLocalScale(glm::vec3(0.0f));

@@ -1,4 +1,4 @@
-#include "game/player/ThrowAnim.h"
+#include "game/core/ThrowAnim.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 // its product has come; the player's ring is an invisible countdown for a box
 // pick that tells the carry stack when the time is up.
 
+#include <functional>
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
@@ -17,8 +18,6 @@ class UIImage;
 
 namespace game {
 
-class PickManager;
-class Station;
 
 class Waiting : public engine::Component {
 public:
@@ -36,23 +35,23 @@ public:
     float curtime = 0.0f;
     /// Timer mode: seconds to run.
     float tartime = 0.0f;
-    /// Timer mode: told (LoadBack) when the time is up.
-    engine::Ref<PickManager> pickmgr;
+    /// Timer mode: called once when the time is up (the carry stack's box pick).
+    std::function<void()> whenTimeUp;
     /// The station a station ring belongs to.
-    engine::Ref<Station> station;
+    engine::Ref<engine::Component> station;
     /// The ring's animator, looked up at set-up (may be none).
     engine::Ref<engine::Animator> anim;
 
     /// Every frame: follow the target; advance the timer mode.
     void Update() override;
 
-    /// Player ring: follows `tar`, notifies `player`; switched off, fill green.
-    void Init(engine::GameObject* tar, PickManager* player);
+    /// Player ring: follows `tar`, calls `timeUp` at the end of each count; switched off, fill green.
+    void Init(engine::GameObject* tar, std::function<void()> timeUp);
     /// Station ring: follows `tar`; switched off, fill green.
-    void InitStation(engine::GameObject* tar, Station* owner);
+    void InitStation(engine::GameObject* tar, engine::Component* owner);
     /// Station mode, every cooking frame: shows `fill` (0..1), off at 1; fire while `speeder`.
     void LoadNowByStation(float fill, bool speeder);
-    /// Timer mode: counts `t` seconds, then calls LoadBack once; `show` false runs it unseen.
+    /// Timer mode: counts `t` seconds, then calls whenTimeUp once; `show` false runs it unseen.
     void LoadNow(float t, bool show);
     /// Stops the timer mode.
     void Pause() { loading = false; }
