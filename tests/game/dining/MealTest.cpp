@@ -84,7 +84,7 @@ TEST_F(Meal, FrontCustomerTakesThePlateEatsAndStacksBillsOnTheNearestTableTop) {
         heights.push_back(at.y - top.y);
     }
     std::sort(heights.begin(), heights.end());
-    for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], 0.25f * i, 1e-4f);
+    for (std::size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], 0.25f * static_cast<float>(i), 1e-4f);
 
     EXPECT_TRUE(Table(0).waitingClean);
     EXPECT_EQ(Table(0).lastEatCustomer.Get(), front);

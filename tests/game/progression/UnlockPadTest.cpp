@@ -53,7 +53,7 @@ TEST_P(PadPayment, InstallmentsWhileStandingStill) {
     if (!c.unlocked) {
         game::UnlockUI& label = *Pad("Cut0")->unlockUI;
         EXPECT_EQ(label.textMesh->text, c.label);
-        EXPECT_FLOAT_EQ(label.fill->FillAmount(), static_cast<float>(c.paidBefore + total) / c.price);
+        EXPECT_FLOAT_EQ(label.fill->FillAmount(), static_cast<float>(c.paidBefore + total) / static_cast<float>(c.price));
     }
 }
 
