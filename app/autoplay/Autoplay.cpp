@@ -12,24 +12,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Runtime.h"
-#include "game/core/GameManager.h"
-#include "game/core/Item.h"
-#include "game/core/Items.h"
-#include "game/core/SaveManager.h"
-#include "game/dining/LinkDesk.h"
-#include "game/kitchen/Station.h"
-#include "game/kitchen/StationLink.h"
-#include "game/player/FoodBox.h"
-#include "game/player/PickManager.h"
-#include "game/player/PlayerController.h"
-#include "engine/ui/UIButton.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/UIGraphic.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/UIText.h"
-#include "game/progression/UnlockManager.h"
-#include "game/progression/UnlockSort.h"
-#include "game/progression/Upgrade.h"
-#include "game/progression/UpgradeUI.h"
+#include "game/view/GameView.h"
 
 namespace app {
 
@@ -38,203 +24,162 @@ namespace {
 glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(Flat(a - b)); }
 
-// Where the player stands to touch a shelf: its trigger, else the shelf itself.
-glm::vec3 ShelfSpot(const game::StationLink& link) {
-    for (const auto& c : link.leftrightcolls)
-        if (c) return c->GetTransform().Position();
-    return link.GetTransform().Position();
-}
-
-// The first trigger collider on an object or below it: where standing counts.
-engine::ObjectId ZoneOf(const engine::GameObject& o) {
-    std::vector<engine::Collider*> cs;
-    o.GetComponentsInChildren(cs);
-    for (engine::Collider* c : cs)
-        if (c->isTrigger) return c->Id();
-    return {};
-}
-
-engine::ObjectId ShelfZone(const game::StationLink& link) {
-    for (const auto& c : link.leftrightcolls)
-        if (c) return c->Id();
-    return ZoneOf(link.GetObject());
-}
-
-// A station's work trigger: the collider tagged "Station" on it or below it.
-engine::ObjectId WorkZone(const game::Station& s) {
-    std::vector<engine::Collider*> cs;
-    s.GetObject().GetComponentsInChildren(cs);
-    for (engine::Collider* c : cs)
-        if (c->isTrigger && c->GetObject().CompareTag("Station")) return c->Id();
-    return {};
-}
-
-int Carried(const game::PickManager& pm, std::string_view name) {
-    int n = 0;
-    for (const auto& item : pm.itemList)
-        if (item && game::NameOf(item->type) == name) ++n;
-    return n;
-}
-
-// A station that turns an item into itself only moves it round in circles.
-bool MakesWhatItTakes(const game::Station& s, std::string_view item) {
-    return s.outStationLink && s.outStationLink->outStr == item;
-}
+using game::view::Shelf;
+using StationView = game::view::Station;
 
 // Free places on every shelf that takes this item.
-int Room(const std::vector<game::Station*>& stations, std::string_view item) {
+int Room(const std::vector<StationView>& stations, const std::string& item) {
     int room = 0;
-    for (const game::Station* s : stations)
-        if (!MakesWhatItTakes(*s, item))
-            for (const auto& link : s->needStations)
-            if (link && link->needStr == item) room += std::max(0, link->maxcount - link->curcount);
+    for (const StationView& s : stations)
+        if (!s.MakesWhatItTakes(item))
+            for (const Shelf& link : s.inputs)
+                if (link.item == item) room += std::max(0, link.capacity - link.count);
     return room;
-}
-
-int CarriedCount(const game::PickManager& pm) {
-    int n = 0;
-    for (const auto& item : pm.itemList)
-        if (item) ++n;
-    return n;
 }
 
 }  // namespace
 
-bool Autoplay::Think(engine::Scene& scene, Job& out) {
-    game::PlayerController* pc = game::PlayerController::instance.Get();
-    game::SaveManager* save = game::SaveManager::instance.Get();
-    game::GameManager* gm = game::GameManager::instance.Get();
-    if (!pc || !save || !gm || !pc->pickManager) return false;
-    if (pc->fraze) return false;  // the lift has the player
-    game::PickManager& pm = *pc->pickManager;
-    const glm::vec3 me = pc->GetTransform().Position();
-    const std::int64_t money = save->MyMoney();
-    const int carried = CarriedCount(pm);
-    const int capacity = std::max(1, gm->最多徒手搬运);
+const char* Autoplay::KindWord(JobKind kind) {
+    switch (kind) {
+        case JobKind::Pay: return "pay";
+        case JobKind::Collect: return "collect";
+        case JobKind::Look: return "look";
+        case JobKind::Upgrade: return "upgrade";
+        case JobKind::Stock: return "stock";
+        case JobKind::Work: return "work";
+        case JobKind::Fetch: return "fetch";
+        case JobKind::Take: return "take";
+        case JobKind::Wait: return "wait";
+    }
+    return "";
+}
 
-    std::vector<game::Station*> stations;
-    scene.FindObjectsOfType(stations);
+bool Autoplay::Think(engine::Scene& scene, Job& out) {
+    const game::view::GameView view(scene);
+    const std::optional<game::view::Player> player = view.PlayerNow();
+    if (!player || !player->complete) return false;
+    if (player->frozen) return false;  // the lift has the player
+    const glm::vec3 me = player->at;
+    const std::int64_t money = view.Money();
+    const int carried = player->carried;
+    const int capacity = player->capacity;
+
+    const std::vector<StationView> stations = view.Stations();
 
     // 1. A pad we can pay off now: standing on it is the whole job.
-    std::vector<game::UnlockManager*> pads;
-    scene.FindObjectsOfType(pads);
-    game::UnlockManager* bestPad = nullptr;
+    std::size_t allPads = 0;
+    const std::vector<game::view::Pad> pads = view.Pads(&allPads);
+    const game::view::Pad* bestPad = nullptr;
     std::int64_t bestLeft = std::numeric_limits<std::int64_t>::max();
-    for (game::UnlockManager* p : pads) {
-        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy() || (stayOnLevel && p->电梯)) continue;
-        std::int64_t left = p->needVale - p->Paid();
+    for (const game::view::Pad& p : pads) {
+        if (stayOnLevel && p.lift) continue;
+        std::int64_t left = p.left;
         if (left <= 0 || left > money) continue;
         // The lift last: finish what the level offers first when it is cheap to.
-        if (p->电梯 && pads.size() > 1 && money < left * 2) continue;
-        if (left < bestLeft) bestLeft = left, bestPad = p;
+        if (p.lift && allPads > 1 && money < left * 2) continue;
+        if (left < bestLeft) bestLeft = left, bestPad = &p;
     }
     const double now = scene.Time();
-    if (bestPad && Blocked("pay " + bestPad->savestr, now)) bestPad = nullptr;
+    if (bestPad && Blocked("pay " + bestPad->name, now)) bestPad = nullptr;
     if (bestPad && carried == 0) {
-        out = {"pay " + bestPad->savestr, bestPad->GetTransform().Position(), 0.4f, 0.3, ZoneOf(bestPad->GetObject())};
+        out = {JobKind::Pay, bestPad->name, bestPad->at, 0.4f, 0.3, bestPad->zone};
         return true;
     }
 
     // 2. Bills waiting on a table.
-    std::vector<game::LinkDesk*> desks;
-    scene.FindObjectsOfType(desks);
-    game::LinkDesk* richest = nullptr;
-    for (game::LinkDesk* d : desks) {
+    const std::vector<game::view::Table> desks = view.Tables();
+    const game::view::Table* richest = nullptr;
+    for (const game::view::Table& d : desks) {
         // A bill that fell where no one can reach is left there.
-        if (Blocked("collect desk" + std::to_string(d->defautIndex), now)) continue;
-        if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
+        if (Blocked("collect desk" + std::to_string(d.index), now)) continue;
+        if (d.bills > 0 && d.top && (!richest || d.bills > richest->bills)) richest = &d;
     }
-    if (richest && (carried == 0 || richest->MoneyOnTable() >= 5)) {
-        out = {"collect desk" + std::to_string(richest->defautIndex), richest->桌面点位->GetTransform().Position(), 0.5f,
-               0.4, {}};
+    if (richest && (carried == 0 || richest->bills >= 5)) {
+        out = {JobKind::Collect, "desk" + std::to_string(richest->index), *richest->top, 0.5f, 0.4, {}};
         return true;
     }
 
     // 2b. An upgrade or a hire that pays off, from money the next pad does not need.
     std::int64_t reserve = std::numeric_limits<std::int64_t>::max();
-    for (game::UnlockManager* p : pads)
-        if (!p->Unlocked() && p->GetObject().ActiveInHierarchy())
-            reserve = std::min<std::int64_t>(reserve, std::max<std::int64_t>(0, p->needVale - p->Paid()));
+    for (const game::view::Pad& p : pads) reserve = std::min<std::int64_t>(reserve, std::max<std::int64_t>(0, p.left));
     if (reserve == std::numeric_limits<std::int64_t>::max()) reserve = 0;
     if (carried == 0 && ThinkUpgrade(scene, money, reserve, out)) return true;
 
     // 3. Carrying something a shelf wants: put it there.
     if (carried > 0) {
-        game::StationLink* target = nullptr;
+        const Shelf* target = nullptr;
         float best = 1e9f;
-        for (game::Station* s : stations)
-            for (const auto& link : s->needStations) {
-                if (!link || link->Full() || Carried(pm, link->needStr) == 0 || MakesWhatItTakes(*s, link->needStr)) continue;
-                if (Blocked("stock " + link->needStr + "@" + link->savestr, now)) continue;
-                float d = FlatDistance(me, ShelfSpot(*link));
-                if (d < best) best = d, target = link.Get();
+        for (const StationView& s : stations)
+            for (const Shelf& link : s.inputs) {
+                if (link.Full() || player->Carrying(link.item) == 0 || s.MakesWhatItTakes(link.item)) continue;
+                if (Blocked("stock " + link.item + "@" + link.key, now)) continue;
+                float d = FlatDistance(me, link.spot);
+                if (d < best) best = d, target = &link;
             }
         if (target) {
-            out = {"stock " + target->needStr + "@" + target->savestr, ShelfSpot(*target), 0.5f, 0.6, ShelfZone(*target)};
+            out = {JobKind::Stock, target->item + "@" + target->key, target->spot, 0.5f, 0.6, target->zone};
             return true;
         }
     }
 
     // 4. A station that can work: stand at it (with empty hands the stack is not set down).
-    for (game::Station* s : stations) {
-        if (!s->CanWork() || s->haveCooker || !s->workpos) continue;
-        bool outputFull = s->outStationLink && s->outStationLink->canbepick &&
-                          s->outStationLink->curcount >= std::max(1, s->outStationLink->maxcount);
+    for (const StationView& s : stations) {
+        if (!s.canWork || s.hasWorker || !s.workSpot) continue;
+        bool outputFull = s.output && s.output->pickable && s.output->count >= std::max(1, s.output->capacity);
         if (outputFull) continue;
-        out = {"work " + s->savestr, s->workpos->GetTransform().Position(), 0.5f, 2.0, WorkZone(*s)};
+        out = {JobKind::Work, s.name, *s.workSpot, 0.5f, 2.0, s.workZone};
         return true;
     }
 
     // 5. Products on an output shelf that another shelf needs: fetch them.
     if (carried < capacity) {
-        for (game::Station* s : stations) {
-            game::StationLink* o = s->outStationLink.Get();
-            if (!o || !o->canbepick || o->curcount <= 0) continue;
+        for (const StationView& s : stations) {
+            if (!s.output || !s.output->pickable || s.output->count <= 0) continue;
+            const Shelf& o = *s.output;
             bool wanted = false;
-            for (game::Station* other : stations)
-                for (const auto& link : other->needStations)
-                    wanted |= link && link->needStr == o->outStr && !link->Full() && !MakesWhatItTakes(*other, o->outStr);
-            if (!wanted || Blocked("fetch " + o->outStr + "@" + o->savestr, now)) continue;
+            for (const StationView& other : stations)
+                for (const Shelf& link : other.inputs)
+                    wanted |= link.item == o.item && !link.Full() && !other.MakesWhatItTakes(o.item);
+            if (!wanted || Blocked("fetch " + o.item + "@" + o.key, now)) continue;
             // Never more than the shelves can take: a stack nobody wants cannot be set down
             // again, and full hands cannot fetch what the station lacks.
-            const int room = Room(stations, o->outStr);
-            if (room <= Carried(pm, o->outStr)) continue;
-            out = {"fetch " + o->outStr + "@" + o->savestr, ShelfSpot(*o), 0.5f, 0.6, ShelfZone(*o)};
-            out.wantCarried = std::min(capacity, carried + room - Carried(pm, o->outStr));
+            const int room = Room(stations, o.item);
+            if (room <= player->Carrying(o.item)) continue;
+            out = {JobKind::Fetch, o.item + "@" + o.key, o.spot, 0.5f, 0.6, o.zone};
+            out.wantCarried = std::min(capacity, carried + room - player->Carrying(o.item));
             return true;
         }
     }
 
     // 6. An ingredient a shelf lacks: fill the hands at its box.
     if (carried < capacity) {
-        std::vector<game::FoodBox*> boxes;
-        scene.FindObjectsOfType(boxes);
-        game::FoodBox* bestBox = nullptr;
+        const std::vector<game::view::Box> boxes = view.Boxes();
+        const game::view::Box* bestBox = nullptr;
         float best = 1e9f;
-        for (game::Station* s : stations)
-            for (const auto& link : s->needStations) {
-                if (!link || link->Full()) continue;
-                if (Room(stations, link->needStr) <= Carried(pm, link->needStr)) continue;
-                for (game::FoodBox* b : boxes) {
-                    if (game::NameOf(b->type) != link->needStr) continue;
-                    if (Blocked("take " + link->needStr, now)) continue;
-                    float d = FlatDistance(me, b->GetTransform().Position()) + static_cast<float>(link->curcount);
-                    if (d < best) best = d, bestBox = b;
+        for (const StationView& s : stations)
+            for (const Shelf& link : s.inputs) {
+                if (link.Full()) continue;
+                if (Room(stations, link.item) <= player->Carrying(link.item)) continue;
+                for (const game::view::Box& b : boxes) {
+                    if (b.item != link.item) continue;
+                    if (Blocked("take " + link.item, now)) continue;
+                    float d = FlatDistance(me, b.at) + static_cast<float>(link.count);
+                    if (d < best) best = d, bestBox = &b;
                 }
             }
         if (bestBox) {
             double stand = 0.15 * (capacity - carried) + 0.3;
-            const std::string item(game::NameOf(bestBox->type));
-            out = {"take " + item, bestBox->GetTransform().Position(), 0.4f, stand, ZoneOf(bestBox->GetObject())};
-            out.wantCarried = std::min(capacity, carried + Room(stations, item) - Carried(pm, item));
-            out.box = bestBox->Id();
+            const std::string& item = bestBox->item;
+            out = {JobKind::Take, item, bestBox->at, 0.4f, stand, bestBox->zone};
+            out.wantCarried = std::min(capacity, carried + Room(stations, item) - player->Carrying(item));
+            out.box = bestBox->id;
             return true;
         }
     }
 
     // 7. Hands full of what nobody wants right now: wait by the first station.
-    if (!stations.empty() && stations.front()->workpos) {
-        out = {"wait", stations.front()->workpos->GetTransform().Position() + glm::vec3(1.5f, 0, 1.5f), 0.5f, 1.0, {}};
+    if (!stations.empty() && stations.front().workSpot) {
+        out = {JobKind::Wait, "", *stations.front().workSpot + glm::vec3(1.5f, 0, 1.5f), 0.5f, 1.0, {}};
         return true;
     }
     return false;
@@ -248,28 +193,24 @@ Autoplay::SeenPanel& Autoplay::Seen(engine::ObjectId upgrade) {
 }
 
 bool Autoplay::ThinkUpgrade(engine::Scene& scene, std::int64_t money, std::int64_t reserve, Job& out) {
-    using Kind = game::Upgrade::升级类型;
-    std::vector<game::Upgrade*> zones;
-    scene.FindObjectsOfType(zones);
+    using Kind = game::view::UpgradeZone::Kind;
+    const game::view::GameView view(scene);
+    const std::vector<game::view::UpgradeZone> zones = view.UpgradeZones();
     const double now = scene.Time();
-    game::UnlockSort* sequence = game::UnlockSort::instance.Get();
-    const bool emptyKitchen = sequence && sequence->大厨空位();
-    game::Upgrade* bestZone = nullptr;
+    const bool emptyKitchen = view.ChefPlaceFree();
+    const game::view::UpgradeZone* bestZone = nullptr;
     int bestRow = -1;
     std::int64_t bestPrice = std::numeric_limits<std::int64_t>::max();
     bool bestIsHire = false;
-    for (game::Upgrade* z : zones) {
-        if (!z->面板) continue;
-        if (z->类型选择 == Kind::厨师升级) {
-            // A chef panel only pays off for a station someone works at.
-            auto* station = z->GetObject().GetComponentInParent<game::Station>();
-            if (!station || !station->haveCooker) continue;
-        }
-        const std::string where = z->GetObject().Name() + "#" + std::to_string(z->Id().index);
-        SeenPanel& sp = Seen(z->Id());
+    for (const game::view::UpgradeZone& z : zones) {
+        if (!z.hasPanel) continue;
+        // A chef panel only pays off for a station someone works at.
+        if (z.kind == Kind::Chef && !z.stationHasWorker) continue;
+        const std::string& where = z.name;
+        SeenPanel& sp = Seen(z.id);
         if (sp.seenAt < 0) {
             // Never looked: worth a walk once there is money to spend.
-            if (money >= 50 && !Blocked("look " + where, now) && !bestZone) bestZone = z, bestRow = -1;
+            if (money >= 50 && !Blocked("look " + where, now) && !bestZone) bestZone = &z, bestRow = -1;
             continue;
         }
         for (std::size_t r = 0; r < sp.prices.size() && r < sp.rows.size(); ++r) {
@@ -279,45 +220,36 @@ bool Autoplay::ThinkUpgrade(engine::Scene& scene, std::int64_t money, std::int64
             if (Blocked("upgrade " + row + "@" + where, now)) continue;
             bool hire = row == "雇用厨师";
             if (row == "雇用切菜工") continue;  // nobody cuts for it
-            if (hire && (!emptyKitchen || z->类型选择 != Kind::雇佣面板)) continue;
+            if (hire && (!emptyKitchen || z.kind != Kind::Hire)) continue;
             if (!hire && price > money - reserve) continue;
             // A hire frees the player and opens the next chef place: before any other upgrade.
             bool better = (hire && !bestIsHire) || (hire == bestIsHire && price < bestPrice) || bestRow < 0;
             if (!better) continue;
-            bestZone = z, bestRow = static_cast<int>(r), bestPrice = price, bestIsHire = hire;
+            bestZone = &z, bestRow = static_cast<int>(r), bestPrice = price, bestIsHire = hire;
         }
     }
     if (!bestZone) return false;
-    const std::string where = bestZone->GetObject().Name() + "#" + std::to_string(bestZone->Id().index);
-    const SeenPanel& sp = Seen(bestZone->Id());
-    out = {bestRow < 0 ? "look " + where : "upgrade " + sp.rows[static_cast<std::size_t>(bestRow)] + "@" + where,
-           bestZone->GetTransform().Position(), 0.3f, 0.8, ZoneOf(bestZone->GetObject())};
-    out.upgrade = bestZone->Id();
+    const SeenPanel& sp = Seen(bestZone->id);
+    if (bestRow < 0)
+        out = {JobKind::Look, bestZone->name, bestZone->at, 0.3f, 0.8, bestZone->zone};
+    else
+        out = {JobKind::Upgrade, sp.rows[static_cast<std::size_t>(bestRow)] + "@" + bestZone->name, bestZone->at, 0.3f,
+               0.8, bestZone->zone};
+    out.upgrade = bestZone->id;
     out.row = bestRow;
     return true;
 }
 
 void Autoplay::AtUpgradeZone(engine::Scene& scene) {
-    auto* zone = static_cast<game::Upgrade*>(engine::Object::Resolve(job.upgrade));
-    if (!zone) return;
-    engine::GameObject* panel = zone->面板.Get();
-    if (!panel || !panel->ActiveInHierarchy()) return;
-    game::UpgradeUI* ui = panel->GetComponent<game::UpgradeUI>();
-    if (!ui) return;
-    // What the open panel shows: a row at its top reads "--".
+    const std::optional<game::view::Panel> panel = game::view::GameView(scene).OpenPanel(job.upgrade);
+    if (!panel) return;
+    // What the open panel shows: a row at its top has no price.
     SeenPanel& sp = Seen(job.upgrade);
-    sp.rows = ui->eventStr;
-    sp.prices.assign(ui->eventStr.size(), 0);
-    for (std::size_t r = 0; r < sp.prices.size() && r < ui->curNeed.size(); ++r) {
-        const engine::UIText* text = r < ui->needMoneyText.size() ? ui->needMoneyText[r].Get() : nullptr;
-        bool atTop = !text || text->text == game::UpgradeUI::kNoPrice;
-        sp.prices[r] = atTop ? 0 : ui->curNeed[r];
-    }
+    sp.rows = panel->rows;
+    sp.prices = panel->prices;
     sp.seenAt = scene.Time();
-    if (job.row < 0 || job.clicked || static_cast<std::size_t>(job.row) >= ui->needMoneyText.size()) return;
-    engine::UIText* price = ui->needMoneyText[static_cast<std::size_t>(job.row)].Get();
-    engine::Transform* badge = price ? price->GetTransform().Parent() : nullptr;
-    engine::UIButton* button = badge ? badge->GetObject().GetComponentInChildren<engine::UIButton>() : nullptr;
+    if (job.row < 0 || job.clicked || static_cast<std::size_t>(job.row) >= panel->buttons.size()) return;
+    const engine::UIButton* button = panel->buttons[static_cast<std::size_t>(job.row)];
     if (!button) return;
     // Click where the button is drawn, as a finger would.
     auto& uiSystem = scene.System<engine::UISystem>();
@@ -379,9 +311,9 @@ bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
     return std::find(overlaps.begin(), overlaps.end(), zone) != overlaps.end();
 }
 
-bool Autoplay::AtJobBox(const game::PickManager* pm) const {
+bool Autoplay::AtJobBox(const game::view::Player& player) const {
     if (!job.box.IsValid()) return true;
-    return pm && pm->foodBox.Get() && pm->foodBox->Id() == job.box;
+    return player.hasStack && player.box.IsValid() && player.box == job.box;
 }
 
 void Autoplay::BeforeFrame() {
@@ -396,13 +328,14 @@ void Autoplay::BeforeFrame() {
         blocked.clear();
         input.Release();
     }
-    game::PlayerController* pc = game::PlayerController::instance.Get();
-    if (!pc) {
+    const game::view::GameView view(*scene);
+    std::optional<game::view::Player> player = view.PlayerNow();
+    if (!player) {
         input.Release();
         return;
     }
     const double now = scene->Time();
-    const glm::vec3 me = pc->GetTransform().Position();
+    const glm::vec3 me = player->at;
 
     if (!hasJob || now >= nextThink) {
         Job next;
@@ -432,15 +365,15 @@ void Autoplay::BeforeFrame() {
         nextThink = now + 0.25;
     }
 
-    game::SaveManager* save = game::SaveManager::instance.Get();
-    game::PickManager* pm = pc->pickManager.Get();
+    const bool hands = player->hasStack;
     // Where two boxes' zones overlap, standing still fills the hands from the one the
     // player's own zone last touched: a stack of the neighbour's item would be one no
     // shelf takes. Walk on until the box is the wanted one.
-    if (Arrived(*scene, me) && AtJobBox(pm)) {
+    if (Arrived(*scene, me) && AtJobBox(*player)) {
         input.Release();
         if (job.upgrade.IsValid()) AtUpgradeZone(*scene);
-        if (job.wantCarried >= 0 && pm && std::max(CarriedCount(*pm), pm->currentCount) + (pm->inloading ? 1 : 0) >= job.wantCarried) {
+        if (job.wantCarried >= 0 && hands &&
+            std::max(player->carried, player->stackCount) + (player->loading ? 1 : 0) >= job.wantCarried) {
             nextThink = now;
             standingSince = -1.0;
             hasJob = false;
@@ -448,18 +381,17 @@ void Autoplay::BeforeFrame() {
         }
         if (standingSince < 0) {
             standingSince = now;
-            carriedAtArrival = pm ? CarriedCount(*pm) : -1;
-            moneyAtArrival = save ? save->MyMoney() : 0;
+            carriedAtArrival = hands ? player->carried : -1;
+            moneyAtArrival = view.Money();
         }
         // Stand out the job, then think afresh (standing longer is harmless).
         if (now - standingSince >= job.standFor) {
             // A job that changed nothing while stood out is left alone for a while,
             // so one stubborn shelf or pad cannot hold the whole game up.
-            int carriedNow = pm ? CarriedCount(*pm) : -1;
-            long long moneyNow = save ? save->MyMoney() : 0;
-            bool moves = job.name.rfind("stock", 0) == 0 || job.name.rfind("take", 0) == 0 || job.name.rfind("fetch", 0) == 0;
-            bool pays = job.name.rfind("pay", 0) == 0 || job.name.rfind("collect", 0) == 0 ||
-                        (job.row >= 0 && job.upgrade.IsValid());
+            int carriedNow = hands ? player->carried : -1;
+            long long moneyNow = view.Money();
+            bool moves = job.kind == JobKind::Stock || job.kind == JobKind::Take || job.kind == JobKind::Fetch;
+            bool pays = job.kind == JobKind::Pay || job.kind == JobKind::Collect || (job.row >= 0 && job.upgrade.IsValid());
             if ((moves && carriedNow == carriedAtArrival) || (pays && moneyNow == moneyAtArrival) ||
                 (job.upgrade.IsValid() && job.row < 0 && Seen(job.upgrade).seenAt < 0))
                 Block(job.name, now, 30.0);

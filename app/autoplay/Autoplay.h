@@ -1,9 +1,10 @@
 #pragma once
 // The built-in player: plays through the joystick only, as a person would.
 // It looks at what a player sees (where things are, shelf counts, prices,
-// which pads are offered, bills on tables), picks the next job, walks there
-// along the navigation mesh and stands still where standing does the work.
-// It never calls game operations and never moves objects.
+// which pads are offered, bills on tables), through the game's read-only
+// view, picks the next job, walks there along the navigation mesh and stands
+// still where standing does the work. It never calls game operations and
+// never moves objects.
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,9 @@ class Runtime;
 class Scene;
 class Collider;
 }  // namespace engine
-namespace game {
-class PickManager;
-}  // namespace game
+namespace game::view {
+struct Player;
+}  // namespace game::view
 
 namespace app {
 
@@ -38,10 +39,32 @@ public:
     const std::string& Doing() const { return doing; }
 
 private:
+    /// What a job does where it stands.
+    enum class JobKind {
+        Pay,      ///< stand on a pad until it is paid
+        Collect,  ///< pick the bills off a table
+        Look,     ///< open an upgrade panel to read its prices
+        Upgrade,  ///< buy one row of an upgrade panel
+        Stock,    ///< put carried items on a shelf that wants them
+        Work,     ///< work a station
+        Fetch,    ///< take products off an output shelf
+        Take,     ///< fill the hands at an ingredient box
+        Wait,     ///< nothing to do: wait by the first station
+    };
+    /// The kind's word in job names ("stock 三文鱼@make1need0").
+    static const char* KindWord(JobKind kind);
     struct Job {
         Job() = default;
-        Job(std::string name, glm::vec3 target, float reach, double standFor, engine::ObjectId zone = {})
-            : name(std::move(name)), target(target), reach(reach), standFor(standFor), zone(zone) {}
+        Job(JobKind kind, const std::string& subject, glm::vec3 target, float reach, double standFor,
+            engine::ObjectId zone = {})
+            : kind(kind),
+              name(subject.empty() ? std::string(KindWord(kind)) : std::string(KindWord(kind)) + " " + subject),
+              target(target),
+              reach(reach),
+              standFor(standFor),
+              zone(zone) {}
+        JobKind kind = JobKind::Wait;
+        /// Kind and subject: what progress lines show, and what a blocked job is known by.
         std::string name;
         glm::vec3 target{0.0f};
         /// Stand still once within this distance of the target (the job works by standing).
@@ -78,7 +101,7 @@ private:
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
     bool Arrived(engine::Scene& scene, const glm::vec3& me);
     /// False while a take job's player stands at another box than the job's.
-    bool AtJobBox(const game::PickManager* pm) const;
+    bool AtJobBox(const game::view::Player& player) const;
     std::vector<engine::Collider*> overlaps;
     /// Jobs that did nothing when stood out, by name, and until when they are not tried.
     std::vector<std::pair<std::string, double>> blocked;

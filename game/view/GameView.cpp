@@ -1,0 +1,228 @@
+#include "game/view/GameView.h"
+
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIText.h"
+#include "game/core/GameManager.h"
+#include "game/core/Item.h"
+#include "game/core/Items.h"
+#include "game/core/Level.h"
+#include "game/core/SaveManager.h"
+#include "game/dining/LinkDesk.h"
+#include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/player/FoodBox.h"
+#include "game/player/PickManager.h"
+#include "game/player/PlayerController.h"
+#include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockSort.h"
+#include "game/progression/Upgrade.h"
+#include "game/progression/UpgradeUI.h"
+
+namespace game::view {
+
+namespace {
+
+// The first trigger collider on an object or below it: where standing counts.
+engine::ObjectId ZoneOf(const engine::GameObject& o) {
+    std::vector<engine::Collider*> cs;
+    o.GetComponentsInChildren(cs);
+    for (engine::Collider* c : cs)
+        if (c->isTrigger) return c->Id();
+    return {};
+}
+
+// Where the player stands to touch a shelf (its trigger, else the shelf), and that trigger.
+glm::vec3 ShelfSpot(const StationLink& link) {
+    for (const auto& c : link.leftrightcolls)
+        if (c) return c->GetTransform().Position();
+    return link.GetTransform().Position();
+}
+
+engine::ObjectId ShelfZone(const StationLink& link) {
+    for (const auto& c : link.leftrightcolls)
+        if (c) return c->Id();
+    return ZoneOf(link.GetObject());
+}
+
+// A station's work trigger: the collider tagged "Station" on it or below it.
+engine::ObjectId WorkZone(const game::Station& s) {
+    std::vector<engine::Collider*> cs;
+    s.GetObject().GetComponentsInChildren(cs);
+    for (engine::Collider* c : cs)
+        if (c->isTrigger && c->GetObject().CompareTag("Station")) return c->Id();
+    return {};
+}
+
+Shelf ShelfOf(const StationLink& link, const std::string& item, int capacity) {
+    Shelf shelf;
+    shelf.item = item;
+    shelf.key = link.savestr;
+    shelf.spot = ShelfSpot(link);
+    shelf.zone = ShelfZone(link);
+    shelf.count = link.curcount;
+    shelf.capacity = capacity;
+    shelf.pickable = link.canbepick;
+    return shelf;
+}
+
+}  // namespace
+
+int Player::Carrying(const std::string& item) const { return static_cast<int>(std::count(items.begin(), items.end(), item)); }
+
+std::optional<Player> GameView::PlayerNow() const {
+    // The level's registered player, as the game itself reaches it.
+    PlayerController* pc = nullptr;
+    for (const auto& o : scene->Objects())
+        if (PlayerController* c = o->GetComponent<PlayerController>()) {
+            pc = Level::Of(*c).Player();
+            break;
+        }
+    if (!pc) return std::nullopt;
+    const Level& level = Level::Of(*pc);
+    Player p;
+    p.at = pc->GetTransform().Position();
+    p.frozen = pc->fraze;
+    const PickManager* pm = pc->pickManager.Get();
+    p.hasStack = pm != nullptr;
+    p.complete = pm && level.Save() && level.Game();
+    if (const GameManager* gm = level.Game()) p.capacity = std::max(1, gm->最多徒手搬运);
+    if (pm) {
+        for (const auto& item : pm->itemList)
+            if (const Item* it = item.Get()) {
+                ++p.carried;
+                p.items.emplace_back(NameOf(it->type));
+            }
+        p.stackCount = pm->currentCount;
+        p.loading = pm->inloading;
+        if (const FoodBox* box = pm->foodBox.Get()) p.box = box->Id();
+    }
+    return p;
+}
+
+std::int64_t GameView::Money() const {
+    for (const auto& o : scene->Objects())
+        if (SaveManager* save = o->GetComponent<SaveManager>()) {
+            SaveManager* keeper = Level::Of(*save).Save();
+            return keeper ? keeper->MyMoney() : 0;
+        }
+    return 0;
+}
+
+std::vector<Station> GameView::Stations() const {
+    std::vector<game::Station*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<Station> out;
+    out.reserve(found.size());
+    for (const game::Station* s : found) {
+        Station v;
+        v.name = s->savestr;
+        if (const engine::GameObject* spot = s->workpos.Get()) v.workSpot = spot->GetTransform().Position();
+        v.workZone = WorkZone(*s);
+        v.canWork = s->CanWork();
+        v.hasWorker = s->haveCooker;
+        for (const auto& ref : s->needStations)
+            if (const StationLink* link = ref.Get())
+                // An input shelf's capacity follows its station's (as the shelf itself reads it).
+                v.inputs.push_back(ShelfOf(*link, link->needStr, link->station ? link->station->输入限制 : link->maxcount));
+        if (const StationLink* o = s->outStationLink.Get()) v.output = ShelfOf(*o, o->outStr, o->maxcount);
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<Pad> GameView::Pads(std::size_t* allPads) const {
+    std::vector<UnlockManager*> found;
+    scene->FindObjectsOfType(found);
+    if (allPads) *allPads = found.size();
+    std::vector<Pad> out;
+    for (const UnlockManager* p : found) {
+        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy()) continue;
+        out.push_back({p->savestr, p->GetTransform().Position(), ZoneOf(p->GetObject()), p->needVale - p->Paid(), p->电梯});
+    }
+    return out;
+}
+
+std::vector<Table> GameView::Tables() const {
+    std::vector<LinkDesk*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<Table> out;
+    for (const LinkDesk* d : found) {
+        Table t;
+        t.index = d->defautIndex;
+        t.bills = d->MoneyOnTable();
+        if (const engine::GameObject* top = d->桌面点位.Get()) t.top = top->GetTransform().Position();
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<Box> GameView::Boxes() const {
+    std::vector<FoodBox*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<Box> out;
+    for (const FoodBox* b : found)
+        out.push_back({b->Id(), std::string(NameOf(b->type)), b->GetTransform().Position(), ZoneOf(b->GetObject())});
+    return out;
+}
+
+std::vector<UpgradeZone> GameView::UpgradeZones() const {
+    std::vector<Upgrade*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<UpgradeZone> out;
+    for (const Upgrade* z : found) {
+        UpgradeZone v;
+        v.id = z->Id();
+        v.name = z->GetObject().Name() + "#" + std::to_string(z->Id().index);
+        switch (z->类型选择) {
+            case Upgrade::升级类型::玩家升级: v.kind = UpgradeZone::Kind::Player; break;
+            case Upgrade::升级类型::厨师升级: v.kind = UpgradeZone::Kind::Chef; break;
+            case Upgrade::升级类型::雇佣面板: v.kind = UpgradeZone::Kind::Hire; break;
+        }
+        v.hasPanel = static_cast<bool>(z->面板);
+        const auto* station = z->GetObject().GetComponentInParent<game::Station>();
+        v.stationHasWorker = station && station->haveCooker;
+        v.at = z->GetTransform().Position();
+        v.zone = ZoneOf(z->GetObject());
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+bool GameView::ChefPlaceFree() const {
+    for (const auto& o : scene->Objects())
+        if (UnlockSort* s = o->GetComponent<UnlockSort>()) {
+            const UnlockSort* sequence = Level::Of(*s).Sequence();
+            return sequence && sequence->大厨空位();
+        }
+    return false;
+}
+
+std::optional<Panel> GameView::OpenPanel(engine::ObjectId zoneId) const {
+    const auto* zone = dynamic_cast<const Upgrade*>(engine::Object::Resolve(zoneId));
+    if (!zone) return std::nullopt;
+    const engine::GameObject* panel = zone->面板.Get();
+    if (!panel || !panel->ActiveInHierarchy()) return std::nullopt;
+    const UpgradeUI* ui = panel->GetComponent<UpgradeUI>();
+    if (!ui) return std::nullopt;
+    Panel out;
+    out.rows = ui->eventStr;
+    // What the panel shows: a row at its top reads "--" and counts as no price.
+    out.prices.assign(ui->eventStr.size(), 0);
+    for (std::size_t r = 0; r < out.prices.size() && r < ui->curNeed.size(); ++r) {
+        const engine::UIText* text = r < ui->needMoneyText.size() ? ui->needMoneyText[r].Get() : nullptr;
+        const bool atTop = !text || text->text == UpgradeUI::kNoPrice;
+        out.prices[r] = atTop ? 0 : ui->curNeed[r];
+    }
+    for (const auto& ref : ui->needMoneyText) {
+        const engine::UIText* price = ref.Get();
+        const engine::Transform* badge = price ? price->GetTransform().Parent() : nullptr;
+        out.buttons.push_back(badge ? badge->GetObject().GetComponentInChildren<engine::UIButton>() : nullptr);
+    }
+    return out;
+}
+
+}  // namespace game::view
