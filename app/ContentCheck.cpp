@@ -641,9 +641,13 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     LayoutCheck(rt, scene, file, c).Run();
 
     // A collider physics cannot build is left out of the game (walls one walks through,
-    // counters bills fall through); physics keeps the last such complaint.
-    if (auto* physics = scene.FindSystem<engine::PhysicsWorld>(); physics && !physics->LastError().empty())
-        c.Add(file, "physics: " + physics->LastError());
+    // counters bills fall through); physics keeps the last such complaint. Colliders are
+    // built at the first physics step or query, which one frame need not reach: ask now.
+    if (auto* physics = scene.FindSystem<engine::PhysicsWorld>()) {
+        std::vector<engine::Collider*> none;
+        physics->OverlapSphere(glm::vec3(0.0f), 0.0f, none);
+        if (!physics->LastError().empty()) c.Add(file, "physics: " + physics->LastError());
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "game/core/Level.h"
 
+#include <algorithm>
+#include <glm/geometric.hpp>
+
 #include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "game/core/GameManager.h"
 #include "game/core/OptionManager.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/TableManager.h"
+#include "game/player/Money.h"
 #include "game/player/PlayerController.h"
 #include "game/progression/Tip.h"
 #include "game/progression/UnlockSort.h"
@@ -29,7 +34,23 @@ PlayerController* Level::Player() const { return player.Get(); }
 OptionManager* Level::Options() const { return options.Get(); }
 Tip* Level::Tips() const { return tip.Get(); }
 
-Wallet* Level::Money() const {
+void Level::AddBill(game::Money& bill) { bills.emplace_back(bill); }
+
+void Level::RemoveBill(game::Money& bill) {
+    // Also drops the references of bills already gone.
+    bills.erase(std::remove_if(bills.begin(), bills.end(),
+                               [&](const engine::Ref<game::Money>& b) { return !b || b.Get() == &bill; }),
+                bills.end());
+}
+
+bool Level::AnyBillWithin(const glm::vec3& at, float distance) const {
+    for (const engine::Ref<game::Money>& ref : bills)
+        if (const game::Money* bill = ref.Get())
+            if (glm::distance(bill->GetTransform().Position(), at) < distance) return true;
+    return false;
+}
+
+Wallet* Level::GetWallet() const {
     SaveManager* keeper = save.Get();
     return keeper ? &keeper->GetWallet() : nullptr;
 }

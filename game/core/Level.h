@@ -13,6 +13,10 @@
 // reads as absent (null), as does one the scene never had (test scenes
 // often carry only part of a level).
 
+#include <vector>
+
+#include <glm/vec3.hpp>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneSystem.h"
@@ -27,6 +31,7 @@ class PlayerController;
 class OptionManager;
 class Tip;
 class Wallet;
+class Money;
 
 class Level : public engine::SceneSystem {
 public:
@@ -49,7 +54,7 @@ public:
     /// The store keeper: upgrade values, panels, the money effects; null if none.
     SaveManager* Save() const;
     /// The wallet over the store, or null without a store keeper.
-    Wallet* Money() const;
+    Wallet* GetWallet() const;
     /// What may be bought next: the pads on offer, the opened systems, the chef stations.
     UnlockSort* Sequence() const;
     /// The tables: which are open, which is offered next.
@@ -61,7 +66,15 @@ public:
     /// The toast for short hints.
     Tip* Tips() const;
 
+    /// Bills lying about register while they are active (a collected bill leaves when it goes).
+    void AddBill(Money& bill);
+    void RemoveBill(Money& bill);
+    /// Whether some active bill lies within `distance` of `at` (world units). Cheap: the
+    /// tables ask it every frame before they look for their bills in the physics world.
+    bool AnyBillWithin(const glm::vec3& at, float distance) const;
+
 private:
+    std::vector<engine::Ref<Money>> bills;
     engine::Ref<GameManager> game;
     engine::Ref<SaveManager> save;
     engine::Ref<UnlockSort> sequence;

@@ -175,8 +175,10 @@ void LinkDesk::监测是否有钱在桌子上() {
     moneyOnTable = 0;
     if (!桌面点位) return;
     glm::vec3 top = 桌面点位->GetTransform().Position();
-    // No physics world means no colliders, so no bills.
-    if (auto* physics = GetScene().FindSystem<engine::PhysicsWorld>()) {
+    // No physics world means no colliders, so no bills; a table with no bill near its top
+    // (the common case) needs no physics query at all.
+    auto* physics = GetScene().FindSystem<engine::PhysicsWorld>();
+    if (physics && Level::Of(*this).AnyBillWithin(top, kMoneyCountDistance + kBillNearSlack)) {
         std::vector<engine::Collider*>& found = overlapScratch;
         physics->OverlapSphere(top + kUp, kMoneySearchRadius, found);
         for (engine::Collider* c : found) {

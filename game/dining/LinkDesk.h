@@ -83,6 +83,8 @@ public:
     static constexpr float kMoneySearchRadius = 0.7f;
     /// Bills count when closer than this to the table-top point, world units.
     static constexpr float kMoneyCountDistance = 1.0f;
+    /// Bills further than kMoneyCountDistance + this from the top are not looked for.
+    static constexpr float kBillNearSlack = 1.0f;
     /// Seconds the table top must stay clear before the queue moves on.
     static constexpr double kCleanSeconds = 0.3;
 

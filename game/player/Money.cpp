@@ -6,6 +6,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameManager.h"
+#include "game/core/Level.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveManager.h"
 #include "game/core/Level.h"
@@ -32,6 +33,9 @@ engine::Routine Money::JumpFly(engine::Ref<engine::GameObject> tar) {
     GetScene().Destroy(bill, kFlySeconds);
     Credit();
 }
+
+void Money::OnEnable() { Level::Of(*this).AddBill(*this); }
+void Money::OnDisable() { Level::Of(*this).RemoveBill(*this); }
 
 void Money::Stop() {
     GetObject().SetTag("Untagged");

@@ -32,6 +32,9 @@ public:
     engine::Routine JumpFly(engine::Ref<engine::GameObject> tar);
     /// Takes the bill out of play before it goes onto the back.
     void Stop();
+    /// The bill joins (leaves) its level's bills while it is active.
+    void OnEnable() override;
+    void OnDisable() override;
 
     /// Seconds of the jump before the flight (and the credit).
     static constexpr double kJumpSeconds = 0.15;
