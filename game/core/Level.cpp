@@ -8,11 +8,16 @@
 #include "game/core/GameManager.h"
 #include "game/core/OptionManager.h"
 #include "game/core/SaveManager.h"
+#include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
+#include "game/kitchen/Station.h"
+#include "game/player/PickManager.h"
 #include "game/player/Money.h"
 #include "game/player/PlayerController.h"
 #include "game/progression/Tip.h"
+#include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"
+#include "game/progression/UpgradeUI.h"
 
 namespace game {
 
@@ -48,6 +53,101 @@ bool Level::AnyBillWithin(const glm::vec3& at, float distance) const {
         if (const game::Money* bill = ref.Get())
             if (glm::distance(bill->GetTransform().Position(), at) < distance) return true;
     return false;
+}
+
+bool Level::ChefStationsOpen() const {
+    const UnlockSort* s = sequence.Get();
+    return s && !s->当前已经解锁的大厨位.empty();
+}
+
+bool Level::OpenHiring() {
+    UnlockSort* s = sequence.Get();
+    if (s) s->开放雇人系统(false);
+    return s != nullptr;
+}
+
+bool Level::OpenStairs() {
+    UnlockSort* s = sequence.Get();
+    if (s) s->开放楼梯(false);
+    return s != nullptr;
+}
+
+void Level::AskTablesToOpen() {
+    if (TableManager* t = tables.Get()) t->CheckCurUnlock(false);
+}
+
+bool Level::ChefAtTop(const engine::Ref<UpgradeUI>& panel, int chef) {
+    UpgradeUI* ui = panel.Get();
+    return ui && ui->检查厨师是否满级(chef);
+}
+
+bool Level::OfferShelfPad(engine::GameObject& pad, const std::string& save, std::int64_t price, Station& station,
+                          engine::Ref<UnlockManager>& out) {
+    UnlockManager* unlock = pad.GetComponent<UnlockManager>();
+    out = unlock;
+    if (!unlock) return false;
+    unlock->设置菜架str(save);
+    unlock->needVale = price;
+    unlock->SetStation(&station);
+    return true;
+}
+
+void Level::RememberWorker(engine::Ref<PickManager>& at, PickManager* pm) { at = pm; }
+
+void Level::SendPlayerAway(const engine::Ref<PickManager>& ref, const Station& station) {
+    if (PickManager* pm = ref.Get(); pm && pm->indrop && pm->station.Get() == &station) pm->StopWorkByNoFood();
+}
+
+bool Level::ArmTablePad(const engine::Ref<UnlockManager>& pad, int table) {
+    UnlockManager* unlock = pad.Get();
+    if (!unlock) return false;
+    unlock->GetObject().SetActive(true);
+    unlock->InitSort(std::to_string(table));
+    return true;
+}
+
+void Level::PriceTablePad(const engine::Ref<UnlockManager>& pad, std::int64_t price) {
+    if (UnlockManager* unlock = pad.Get()) unlock->needVale = price;
+}
+
+void Level::Bind(engine::Ref<Station>& ref, Station* target) { ref = target; }
+
+void Level::BindPlayer(engine::Ref<PlayerController>& ref, engine::GameObject& who) {
+    if (!ref) ref = who.GetComponentInParent<PlayerController>();
+}
+
+bool Level::PlayerMoving(const engine::Ref<PlayerController>& player) {
+    const PlayerController* p = player.Get();
+    return p && p->move;
+}
+
+bool Level::ShelfPadPaid(const engine::Ref<Station>& station) {
+    Station* s = station.Get();
+    if (s) s->当解锁菜架时保存();
+    return s != nullptr;
+}
+
+Station* Level::StationIn(engine::GameObject& made) { return made.GetComponentInChildren<Station>(true); }
+
+void Level::InitStation(Station& station, std::int32_t chef, const std::string& save,
+                        const std::vector<std::string>& needs, const std::vector<std::string>& outs,
+                        std::string_view cookType, std::int32_t defaultCount, std::int32_t unlockedShelf,
+                        const std::vector<std::int32_t>& shelfPrices) {
+    station.Init(chef, save, needs, outs, cookType, defaultCount, unlockedShelf, shelfPrices);
+}
+
+bool Level::RegisterChefStation(Station& station) {
+    UnlockSort* s = sequence.Get();
+    if (!s) return false;
+    s->当前已经解锁的大厨位.emplace_back(&station);
+    s->厨师升级系统.push_back(station.升级系统obj);
+    return true;
+}
+
+bool Level::UnlockTableAbove(engine::GameObject& pad) {
+    LinkDesk* table = pad.GetComponentInParent<LinkDesk>();
+    if (table) table->解锁我餐桌(false);
+    return table != nullptr;
 }
 
 Wallet* Level::GetWallet() const {

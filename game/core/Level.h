@@ -13,6 +13,8 @@
 // reads as absent (null), as does one the scene never had (test scenes
 // often carry only part of a level).
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -32,6 +34,11 @@ class OptionManager;
 class Tip;
 class Wallet;
 class Money;
+class Station;
+class PickManager;
+class UnlockManager;
+class UpgradeUI;
+class PlayerController;
 
 class Level : public engine::SceneSystem {
 public:
@@ -72,6 +79,47 @@ public:
     /// Whether some active bill lies within `distance` of `at` (world units). Cheap: the
     /// tables ask it every frame before they look for their bills in the physics world.
     bool AnyBillWithin(const glm::vec3& at, float distance) const;
+
+    // --- what one subsystem asks of another, one place each -------------------------
+    /// Some chef station has been unlocked (the tables open only after that).
+    bool ChefStationsOpen() const;
+    /// Opens the hiring system / the stairs for the level; false without an unlock sequence.
+    bool OpenHiring();
+    bool OpenStairs();
+    /// The tables check again which of them is offered next.
+    void AskTablesToOpen();
+    /// Whether `panel` says every upgrade of chef `chef` is bought.
+    static bool ChefAtTop(const engine::Ref<UpgradeUI>& panel, int chef);
+    /// Makes `pad` sell the next shelf of `station` under save string `save` for `price`;
+    /// `out` is the pad's UnlockManager (false when the pad has none).
+    static bool OfferShelfPad(engine::GameObject& pad, const std::string& save, std::int64_t price, Station& station,
+                              engine::Ref<UnlockManager>& out);
+    /// `station` remembers the carry stack of the player who works it.
+    static void RememberWorker(engine::Ref<PickManager>& at, PickManager* pm);
+    /// If the player whose carry stack is `pm` stands working `station`, tells it the food has run out.
+    static void SendPlayerAway(const engine::Ref<PickManager>& pm, const Station& station);
+    /// Points `ref` at `target` (for callers that know the type by name only).
+    static void Bind(engine::Ref<Station>& ref, Station* target);
+    /// Unless `ref` already holds one: the player's controller among `who` and its parents.
+    static void BindPlayer(engine::Ref<PlayerController>& ref, engine::GameObject& who);
+    /// The player walks (moving stops payments).
+    static bool PlayerMoving(const engine::Ref<PlayerController>& player);
+    /// The pad selling a shelf of `station` was paid: the station takes its next shelf (false: no station).
+    static bool ShelfPadPaid(const engine::Ref<Station>& station);
+    /// The Station a station pad built (in `made` or below it), or null.
+    static Station* StationIn(engine::GameObject& made);
+    /// Builds the station from the store (Station::Init).
+    static void InitStation(Station& station, std::int32_t chef, const std::string& save,
+                            const std::vector<std::string>& needs, const std::vector<std::string>& outs,
+                            std::string_view cookType, std::int32_t defaultCount, std::int32_t unlockedShelf,
+                            const std::vector<std::int32_t>& shelfPrices);
+    /// Registers an unlocked chef station and its upgrade zone with the unlock sequence (false: none).
+    bool RegisterChefStation(Station& station);
+    /// The table a pad belongs to (among its parents) unlocks (false: no table).
+    static bool UnlockTableAbove(engine::GameObject& pad);
+    /// A table's pad: shows it and gives it the table's index (false without a pad), or its price.
+    static bool ArmTablePad(const engine::Ref<UnlockManager>& pad, int table);
+    static void PriceTablePad(const engine::Ref<UnlockManager>& pad, std::int64_t price);
 
 private:
     std::vector<engine::Ref<Money>> bills;

@@ -20,7 +20,6 @@
 #include "game/dining/LinearConveyor.h"
 #include "game/dining/RadialConveyor.h"
 #include "game/dining/TableManager.h"
-#include "game/progression/UnlockManager.h"
 #include "game/core/Level.h"
 #include "game/core/Problems.h"
 
@@ -235,13 +234,11 @@ engine::Routine LinkDesk::展示教程提示() {
 }
 
 void LinkDesk::ArmUnlockPad(int index) {
-    if (!unlockManager) return;
-    unlockManager->GetObject().SetActive(true);
-    unlockManager->InitSort(std::to_string(index));
+    Level::ArmTablePad(unlockManager, index);
 }
 
 void LinkDesk::SetUnlockPadPrice(int needMoney) {
-    if (unlockManager) unlockManager->needVale = needMoney;
+    Level::PriceTablePad(unlockManager, needMoney);
 }
 
 }  // namespace game

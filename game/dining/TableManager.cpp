@@ -5,7 +5,6 @@
 #include "game/core/GameServices.h"
 #include "game/core/SaveKeys.h"
 #include "game/dining/LinkDesk.h"
-#include "game/progression/UnlockSort.h"
 #include "game/core/Level.h"
 #include "game/core/Problems.h"
 
@@ -79,8 +78,7 @@ int TableManager::获取当前关卡内全部开放餐桌() {
 }
 
 bool TableManager::HasUnlockedChefStation() const {
-    const UnlockSort* sequence = Level::Of(*this).Sequence();
-    return sequence && !sequence->当前已经解锁的大厨位.empty();
+    return Level::Of(*this).ChefStationsOpen();
 }
 
 }  // namespace game

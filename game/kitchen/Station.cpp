@@ -21,11 +21,7 @@
 #include "game/kitchen/CraftAI.h"
 #include "game/kitchen/StationLink.h"
 #include "game/core/Waiting.h"
-#include "game/player/PickManager.h"
 #include "game/core/ThrowAnim.h"
-#include "game/progression/UnlockManager.h"
-#include "game/progression/UnlockSort.h"
-#include "game/progression/UpgradeUI.h"
 #include "game/core/Level.h"
 #include "game/core/Problems.h"
 
@@ -75,7 +71,7 @@ bool Station::OutputBlocked() const {
 
 void Station::InWorking(bool worknow, PickManager* pm) {
     if (!craftAI || !craftAI->working) ShowKnife(!worknow);
-    pickManager = pm;
+    Level::RememberWorker(pickManager, pm);
     inRange = worknow;
     if (!备菜完成 && !putfood) StartRoutine(CookOneFood());
 }
@@ -203,7 +199,7 @@ void Station::CompleteProduct() {
 }
 
 void Station::ReleasePlayer() {
-    if (PickManager* pm = pickManager.Get(); pm && PlayerWorksHere(*pm)) TellPlayerNoFood(*pm);
+    Level::SendPlayerAway(pickManager, *this);
     inRange = false;
 }
 
@@ -539,41 +535,22 @@ float Station::ChefValue(UpgradeStat stat) const {
 
 std::int32_t Station::StoredLevel() const { return StoredInt(std::string(keys::kLevel)); }
 
-void Station::TellPlayerNoFood(PickManager& pm) { pm.StopWorkByNoFood(); }
-
-bool Station::PlayerWorksHere(const PickManager& pm) const { return pm.indrop && pm.station.Get() == this; }
-
 void Station::OfferShelfPad(engine::GameObject& pad, const std::string& padSave, std::int64_t price) {
-    UnlockManager* unlock = pad.GetComponent<UnlockManager>();
-    unlockManager = unlock;
-    if (!unlock) {
-        Report("the shelf-pad template (unlockMgr) has no UnlockManager");
-        return;
-    }
-    unlock->设置菜架str(padSave);
-    unlock->needVale = price;
-    unlock->SetStation(this);
+    if (!Level::OfferShelfPad(pad, padSave, price, *this, unlockManager)) Report("the shelf-pad template (unlockMgr) has no UnlockManager");
 }
 
 void Station::OpenHiring() {
-    if (UnlockSort* sequence = Level::Of(*this).Sequence())
-        sequence->开放雇人系统(false);
-    else
-        Report("no UnlockSort in the scene: the hiring system cannot open");
+    if (!Level::Of(*this).OpenHiring()) Report("no UnlockSort in the scene: the hiring system cannot open");
 }
 
 void Station::OpenStairs() {
-    if (UnlockSort* sequence = Level::Of(*this).Sequence())
-        sequence->开放楼梯(false);
-    else
-        Report("no UnlockSort in the scene: the stairs cannot open");
+    if (!Level::Of(*this).OpenStairs()) Report("no UnlockSort in the scene: the stairs cannot open");
 }
 
 bool Station::PanelSaysChefAtTop() const {
     // The upgrade zone sets the panel when the player first enters it; until then
     // the chef counts as not at the top.
-    UpgradeUI* panel = upgradeUI.Get();
-    return panel && panel->检查厨师是否满级(indexx);
+    return Level::ChefAtTop(upgradeUI, indexx);
 }
 
 }  // namespace game

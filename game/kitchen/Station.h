@@ -244,8 +244,6 @@ private:
     void OpenHiring();
     void OpenStairs();
     bool PanelSaysChefAtTop() const;
-    void TellPlayerNoFood(PickManager& pm);
-    bool PlayerWorksHere(const PickManager& pm) const;
 
     mutable std::set<std::string, std::less<>> reported;
 };

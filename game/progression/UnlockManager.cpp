@@ -18,10 +18,6 @@
 #include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
 #include "game/core/Wallet.h"
-#include "game/dining/LinkDesk.h"
-#include "game/dining/TableManager.h"
-#include "game/kitchen/Station.h"
-#include "game/player/PlayerController.h"
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UnlockUI.h"
 #include "game/core/Level.h"
@@ -93,7 +89,7 @@ void UnlockManager::Update() {
 void UnlockManager::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& who = other.GetObject();
     if (!who.CompareTag("Player")) return;
-    if (!playerController) playerController = who.GetComponentInParent<PlayerController>();
+    Level::BindPlayer(playerController, who);
     currentNeedValue = needVale - Paid();
     unlocking = true;
 }
@@ -187,7 +183,7 @@ void UnlockManager::InitSort(std::string_view str) {
     MakeItemNames();
 }
 
-void UnlockManager::SetStation(Station* s) { station = s; }
+void UnlockManager::SetStation(Station* s) { Level::Bind(station, s); }
 
 void UnlockManager::EnsurePaidKey() {
     engine::PreferenceStore& prefs = Prefs(*this);
@@ -241,10 +237,7 @@ void UnlockManager::CheckIfUnlockOk(bool init) {
         UnlockTable();
         HideLabel();
     } else if (菜架解锁) {
-        if (Station* s = station.Get())
-            s->当解锁菜架时保存();
-        else
-            Report("is a shelf pad without its station");
+        if (!Level::ShelfPadPaid(station)) Report("is a shelf pad without its station");
         HideLabel();
     } else if (电梯) {
         if (!init) PlayUnlockEffect();
@@ -275,12 +268,12 @@ void UnlockManager::UnlockStation(bool init) {
         Report("is a station pad without a station template (petroom)");
     } else {
         engine::GameObject& made = BuildPetroom();
-        built = made.GetComponentInChildren<Station>(true);
+        built = Level::StationIn(made);
         if (!built) Report("built '" + petroom->ResourcePath() + "', which has no Station");
     }
     if (built)
-        built->Init(厨师升级代码, savestr, typeNeed, typeOut, NameOf(cookType), 默认食材数量,
-                    Prefs(*this).GetInt(keys::UnlockedShelf(savestr)), 解锁菜架花费);
+        Level::InitStation(*built, 厨师升级代码, savestr, typeNeed, typeOut, NameOf(cookType), 默认食材数量,
+                           Prefs(*this).GetInt(keys::UnlockedShelf(savestr)), 解锁菜架花费);
     HideLabel();
     if (!init) {
         PlayUnlockEffect();
@@ -301,13 +294,7 @@ void UnlockManager::UnlockStation(bool init) {
 }
 
 void UnlockManager::RegisterStation(Station& built) {
-    UnlockSort* sequence = Level::Of(*this).Sequence();
-    if (!sequence) {
-        Report("cannot register its station: the level has no UnlockSort");
-        return;
-    }
-    sequence->当前已经解锁的大厨位.emplace_back(&built);
-    sequence->厨师升级系统.push_back(built.升级系统obj);
+    if (!Level::Of(*this).RegisterChefStation(built)) Report("cannot register its station: the level has no UnlockSort");
 }
 
 void UnlockManager::PlayUnlockEffect() {
@@ -325,21 +312,17 @@ void UnlockManager::Report(const std::string& message) const {
 // --- calls into other subsystems ------------------------------------------------------------------
 
 bool UnlockManager::PlayerMoving() const {
-    const PlayerController* player = playerController.Get();
-    return player && player->move;
+    return Level::PlayerMoving(playerController);
 }
 
 void UnlockManager::Haptic(int strength) { MultiHaptic::HapTic(*this, strength); }
 
 void UnlockManager::UnlockTable() {
-    if (LinkDesk* table = GetObject().GetComponentInParent<LinkDesk>())
-        table->解锁我餐桌(false);
-    else
-        Report("is a table pad with no table among its parents");
+    if (!Level::UnlockTableAbove(GetObject())) Report("is a table pad with no table among its parents");
 }
 
 void UnlockManager::AskTableManager() {
-    if (TableManager* tables = Level::Of(*this).Tables()) tables->CheckCurUnlock(false);
+    Level::Of(*this).AskTablesToOpen();
 }
 
 void UnlockManager::StartNextLevel(engine::GameObject& lift) {
