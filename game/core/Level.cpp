@@ -10,6 +10,7 @@
 #include "game/core/SaveManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
+#include "game/kitchen/CraftAI.h"
 #include "game/kitchen/Station.h"
 #include "game/player/PickManager.h"
 #include "game/player/Money.h"
@@ -148,6 +149,52 @@ bool Level::UnlockTableAbove(engine::GameObject& pad) {
     LinkDesk* table = pad.GetComponentInParent<LinkDesk>();
     if (table) table->解锁我餐桌(false);
     return table != nullptr;
+}
+
+bool Level::LinkChefZone(engine::GameObject& zone, engine::GameObject* panel, engine::Ref<CraftAI>& craft,
+                         std::int32_t& chef) {
+    Station* station = zone.GetComponentInParent<Station>();
+    if (!station) return false;
+    craft = station->craftAI;
+    chef = station->indexx;
+    if (panel) station->upgradeUI = panel->GetComponent<UpgradeUI>();
+    return true;
+}
+
+void Level::TakeWorker(engine::GameObject& zone, engine::Ref<CraftAI>& craft) {
+    if (Station* station = zone.GetComponentInParent<Station>()) craft = station->craftAI;
+}
+
+void Level::Bind(engine::Ref<CraftAI>& ref, CraftAI* target) { ref = target; }
+CraftAI* Level::Resolve(const engine::Ref<CraftAI>& ref) { return ref.Get(); }
+
+void Level::ShowWorkerEffect(const engine::Ref<CraftAI>& worker) {
+    if (CraftAI* chef = worker.Get()) chef->显示粒子();
+}
+
+int Level::LiveStations(const std::vector<engine::Ref<Station>>& stations) {
+    int live = 0;
+    for (const auto& s : stations)
+        if (s) ++live;
+    return live;
+}
+
+int Level::StationsWithWorker(const std::vector<engine::Ref<Station>>& stations) {
+    int hired = 0;
+    for (const auto& s : stations)
+        if (const Station* station = s.Get(); station && station->haveCooker) ++hired;
+    return hired;
+}
+
+bool Level::StationWithoutWorker(const std::vector<engine::Ref<Station>>& stations) {
+    for (const auto& s : stations)
+        if (const Station* station = s.Get(); station && !station->haveCooker) return true;
+    return false;
+}
+
+void Level::HireAtEach(const std::vector<engine::Ref<Station>>& stations) {
+    for (const auto& s : stations)
+        if (Station* station = s.Get()) station->刷新雇用厨师();
 }
 
 Wallet* Level::GetWallet() const {

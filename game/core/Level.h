@@ -30,6 +30,7 @@ class SaveManager;
 class UnlockSort;
 class TableManager;
 class PlayerController;
+class CraftAI;
 class OptionManager;
 class Tip;
 class Wallet;
@@ -117,6 +118,22 @@ public:
     bool RegisterChefStation(Station& station);
     /// The table a pad belongs to (among its parents) unlocks (false: no table).
     static bool UnlockTableAbove(engine::GameObject& pad);
+    /// A chef-upgrade zone at `zone` takes its station's worker and chef index and gives the
+    /// station `panel`'s upgrade panel; false when no station is among the zone's parents.
+    static bool LinkChefZone(engine::GameObject& zone, engine::GameObject* panel, engine::Ref<CraftAI>& craft,
+                             std::int32_t& chef);
+    /// The worker of the station among `zone`'s parents, if there is such a station.
+    static void TakeWorker(engine::GameObject& zone, engine::Ref<CraftAI>& craft);
+    static void Bind(engine::Ref<CraftAI>& ref, CraftAI* target);
+    static CraftAI* Resolve(const engine::Ref<CraftAI>& ref);
+    /// The worker's upgrade sparkle.
+    static void ShowWorkerEffect(const engine::Ref<CraftAI>& worker);
+    /// Of the chef stations listed: how many still exist, how many have a worker, whether one
+    /// has none; and hiring a worker at each that has none.
+    static int LiveStations(const std::vector<engine::Ref<Station>>& stations);
+    static int StationsWithWorker(const std::vector<engine::Ref<Station>>& stations);
+    static bool StationWithoutWorker(const std::vector<engine::Ref<Station>>& stations);
+    static void HireAtEach(const std::vector<engine::Ref<Station>>& stations);
     /// A table's pad: shows it and gives it the table's index (false without a pad), or its price.
     static bool ArmTablePad(const engine::Ref<UnlockManager>& pad, int table);
     static void PriceTablePad(const engine::Ref<UnlockManager>& pad, std::int64_t price);

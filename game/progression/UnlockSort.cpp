@@ -3,7 +3,6 @@
 #include "engine/scene/Scene.h"
 #include "game/core/GameServices.h"
 #include "game/core/SaveKeys.h"
-#include "game/kitchen/Station.h"
 #include "game/core/Level.h"
 
 namespace game {
@@ -102,31 +101,16 @@ void UnlockSort::开放厨师升级系统(bool init) {
 
 // --- hiring -----------------------------------------------------------------------------------------------
 
-int UnlockSort::已有厨师总数() const {
-    int hired = 0;
-    for (const auto& s : 当前已经解锁的大厨位)
-        if (const Station* station = s.Get(); station && HasWorker(*station)) ++hired;
-    return hired;
-}
+int UnlockSort::已有厨师总数() const { return Level::StationsWithWorker(当前已经解锁的大厨位); }
 
 std::string UnlockSort::获取当前关卡内雇用数据(int type) const {
     (void)type;
-    int stations = 0;
-    for (const auto& s : 当前已经解锁的大厨位)
-        if (s) ++stations;
-    return std::to_string(已有厨师总数()) + "/" + std::to_string(stations);
+    return std::to_string(已有厨师总数()) + "/" + std::to_string(Level::LiveStations(当前已经解锁的大厨位));
 }
 
-bool UnlockSort::大厨空位() const {
-    for (const auto& s : 当前已经解锁的大厨位)
-        if (const Station* station = s.Get(); station && !HasWorker(*station)) return true;
-    return false;
-}
+bool UnlockSort::大厨空位() const { return Level::StationWithoutWorker(当前已经解锁的大厨位); }
 
-void UnlockSort::雇用一个Craft() {
-    for (const auto& s : 当前已经解锁的大厨位)
-        if (Station* station = s.Get()) HireFor(*station);
-}
+void UnlockSort::雇用一个Craft() { Level::HireAtEach(当前已经解锁的大厨位); }
 
 // --- store ----------------------------------------------------------------------------------------------------
 
@@ -135,10 +119,5 @@ void UnlockSort::StoreInt(std::string_view key, int value) { Prefs(*this).SetInt
 std::string UnlockSort::LevelKey(std::string_view system) const {
     return keys::SystemOpen(system, StoredInt(keys::kLevel));
 }
-
-// --- calls into the kitchen ------------------------------------------------------------------------------------
-
-bool UnlockSort::HasWorker(const Station& station) { return station.haveCooker; }
-void UnlockSort::HireFor(Station& station) { station.刷新雇用厨师(); }
 
 }  // namespace game

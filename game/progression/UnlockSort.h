@@ -93,10 +93,6 @@ private:
     void OpenSystem(std::string_view system, const std::vector<engine::GameObject*>& objects, bool init);
     void ShowChefSlots(int makesort, int cutsort);
     static void SetActive(const engine::Ref<engine::GameObject>& pad, bool on);
-
-    // Calls into other subsystems, one place each.
-    static bool HasWorker(const Station& station);
-    static void HireFor(Station& station);
 };
 
 }  // namespace game

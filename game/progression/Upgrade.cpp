@@ -4,8 +4,7 @@
 
 #include "engine/physics/Collider.h"
 #include "game/core/SaveManager.h"
-#include "game/kitchen/CraftAI.h"
-#include "game/kitchen/Station.h"
+#include "game/core/Level.h"
 #include "game/progression/UpgradeUI.h"
 #include "game/core/Level.h"
 #include "game/core/Problems.h"
@@ -27,14 +26,8 @@ void Upgrade::Start() {
             break;
         case 升级类型::厨师升级: {
             面板 = store->厨师升级面板获取();
-            Station* station = ParentStation();
-            if (!station) {
+            if (!Level::LinkChefZone(GetObject(), 面板.Get(), craft, 厨师代码))
                 Report("is a chef-upgrade zone with no Station among its parents");
-                break;
-            }
-            craft = station->craftAI;
-            厨师代码 = station->indexx;
-            if (engine::GameObject* panel = 面板.Get()) station->upgradeUI = panel->GetComponent<UpgradeUI>();
             break;
         }
     }
@@ -53,9 +46,9 @@ void Upgrade::OnTriggerEnter(engine::Collider& other) {
             break;
         case 升级类型::厨师升级:
             // The station may have hired its chef since the zone was set up.
-            if (Station* station = ParentStation()) craft = station->craftAI;
+            Level::TakeWorker(GetObject(), craft);
             panel->SetActive(true);
-            if (ui) ui->Init("Chef " + std::to_string(厨师代码 + 1) + " Upgrade", 厨师代码, craft.Get());
+            if (ui) ui->Init("Chef " + std::to_string(厨师代码 + 1) + " Upgrade", 厨师代码, Level::Resolve(craft));
             break;
         case 升级类型::玩家升级:
             panel->SetActive(true);
@@ -70,7 +63,6 @@ void Upgrade::OnTriggerExit(engine::Collider& other) {
     if (engine::GameObject* panel = 面板.Get()) panel->SetActive(false);
 }
 
-Station* Upgrade::ParentStation() const { return GetObject().GetComponentInParent<Station>(); }
 
 void Upgrade::Report(const std::string& message) const {
     ReportProblem("Upgrade '" + GetObject().Name() + "': " + message);

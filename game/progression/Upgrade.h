@@ -47,7 +47,6 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 private:
-    Station* ParentStation() const;
     void Report(const std::string& message) const;
 };
 

@@ -10,7 +10,6 @@
 #include "game/core/SaveKeys.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveManager.h"
-#include "game/kitchen/CraftAI.h"
 #include "game/progression/Tip.h"
 #include "game/progression/UnlockSort.h"
 #include "game/core/Level.h"
@@ -52,7 +51,7 @@ void UpgradeUI::Awake() {
 }
 
 void UpgradeUI::Init(std::string_view title, int chefIndex, CraftAI* craftAI) {
-    if (craftAI) craft = craftAI;
+    if (craftAI) Level::Bind(craft, craftAI);
     if (engine::UIText* t = 标题.Get()) t->text = std::string(title);
     index = chefIndex;
     刷新面板();
@@ -220,7 +219,7 @@ void UpgradeUI::ShowTip(std::string_view text) {
 }
 
 void UpgradeUI::ShowChefEffect() {
-    if (CraftAI* chef = craft.Get()) chef->显示粒子();
+    Level::ShowWorkerEffect(craft);
 }
 
 }  // namespace game
