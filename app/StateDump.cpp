@@ -1,7 +1,8 @@
 #include "app/StateDump.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <vector>
 
 #include "engine/prefs/PreferenceStore.h"
@@ -172,13 +173,22 @@ json VisibleState(engine::Runtime& runtime) {
 }
 
 bool WriteVisibleState(engine::Runtime& runtime, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "sushiya: --state-json: cannot write %s\n", path.c_str());
+    std::string text = VisibleState(runtime).dump(2) + "\n";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "sushiya: --state-json: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    out << VisibleState(runtime).dump(2) << "\n";
-    return static_cast<bool>(out);
+    // A full disk shows at the write, the flush or the close: each is checked.
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    int error = errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        std::fprintf(stderr, "sushiya: --state-json: writing '%s' failed: %s\n", path.c_str(), std::strerror(error));
+    return written;
 }
 
 }  // namespace app
