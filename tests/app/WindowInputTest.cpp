@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+// gcc names AddressSanitizer through __SANITIZE_ADDRESS__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// clang names AddressSanitizer through __has_feature, gcc through __SANITIZE_ADDRESS__.
-#if defined(__has_feature)
+#define SUSHIYA_TEST_ASAN 1
+#elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define SUSHIYA_CLANG_ASAN 1
+#define SUSHIYA_TEST_ASAN 1
 #endif
 #endif
-#ifndef SUSHIYA_CLANG_ASAN
-#define SUSHIYA_CLANG_ASAN 0
-#endif
+#if defined(SUSHIYA_TEST_ASAN)
+#include <sanitizer/lsan_interface.h>
 #endif
 
 #include <cmath>
@@ -97,7 +96,7 @@ protected:
     // for good shows as leaks from an unknown module; the game's own
     // allocations stay checked.
     static void IgnoreDriverAllocations(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__) || SUSHIYA_CLANG_ASAN
+#if defined(SUSHIYA_TEST_ASAN)
         static bool ignoring = false;
         if (ignore == ignoring) return;
         ignoring = ignore;
