@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -317,6 +319,28 @@ struct PreferenceStore::Impl {
         return true;
     }
 
+    // The process holding the flock on the file behind `descriptor`, from /proc/locks
+    // ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when it cannot be told.
+    static long LockHolder(int descriptor) {
+        struct stat info {};
+        if (::fstat(descriptor, &info) != 0) return 0;
+        char wanted[64];
+        std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> locks(std::fopen("/proc/locks", "r"), &std::fclose);
+        if (!locks) return 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, locks.get()) != nullptr) {
+            char kind[16], mode[16], access[16], where[64];
+            long pid = 0;
+            if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %63s", kind, mode, access, &pid, where) == 5 &&
+                std::strcmp(kind, "FLOCK") == 0 && std::strcmp(where, wanted) == 0) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+
     void ReleaseLock() {
         if (lockDescriptor >= 0) ::close(lockDescriptor);
         lockDescriptor = -1;
@@ -343,9 +367,13 @@ struct PreferenceStore::Impl {
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
             int why = errno;
             if (why == EWOULDBLOCK) {
+                long holder = LockHolder(descriptor);
                 ::close(descriptor);
-                error = About("is in use by another game; only one game at a time can play on a save, so close "
-                              "the other one first");
+                std::string who = holder == static_cast<long>(::getpid()) ? " (a store this program has open)"
+                                  : holder > 0 ? " (process " + std::to_string(holder) + ")"
+                                               : std::string();
+                error = About("is in use by another game" + who +
+                              "; only one game at a time can play on a save, so close the other one first");
                 return false;
             }
             // Some file systems have no flock; the game still runs, without the guard.
@@ -883,7 +911,8 @@ struct PreferenceStore::Impl {
         lastFailureReport = now;
         std::size_t count = pending.size() + (pendingDeleteAll ? 1 : 0);
         if (first) {
-            Report(About("cannot save: " + failure + ". Progress is kept in memory and saving is retried every frame"));
+            Report(About("cannot save: " + failure +
+                         ". Progress is not being saved: it is kept in memory, and saving is retried every frame"));
         } else {
             Report(About("still cannot save (" + failure + "): progress is not being saved; " + std::to_string(count) +
                          (count == 1 ? " change waits" : " changes wait") + " in memory"));

@@ -88,6 +88,10 @@ TEST(PreferenceStoreLockTest, AKilledHolderLeavesTheSaveFreeAndItsCommitsKept) {
     std::string error;
     EXPECT_EQ(PreferenceStore::Open(file, error), nullptr) << "opened a store another process holds";
     EXPECT_NE(error.find("in use by another game"), std::string::npos) << error;
+    if (fs::exists("/proc/locks")) {
+        EXPECT_NE(error.find("(process " + std::to_string(holder) + ")"), std::string::npos)
+            << "the message does not say which process holds the save: " << error;
+    }
 
     kill(holder, SIGKILL);
     int status = 0;
