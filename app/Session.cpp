@@ -109,12 +109,14 @@ public:
         }
         return true;
     }
-    /// Once a frame: reports the first failed write.
+    /// Once a frame: reports the first failed write. (errno no longer tells why by now:
+    /// the write happened somewhere in the frame.)
     void Check() {
         if (path.empty() || failed || stream) return;
         failed = true;
-        std::fprintf(stderr, "sushiya: --record: writing '%s' failed (%s); the recording is incomplete\n",
-                     path.c_str(), std::strerror(errno));
+        std::fprintf(stderr,
+                     "sushiya: --record: writing '%s' failed (is the disk full?); the recording is incomplete\n",
+                     path.c_str());
     }
     /// Writes what is left; false when anything was lost.
     bool Finish(engine::InputService& input) {

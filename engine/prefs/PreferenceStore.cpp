@@ -164,8 +164,8 @@ const char* TypeName(fs::file_type type) {
 // A write that found no room: SQLite says SQLITE_FULL for ENOSPC, and a plain write error for a
 // quota or file size limit (EDQUOT, EFBIG), whose errno it does not always keep.
 bool OutOfSpace(int result, int systemError) {
-    return (result & 0xff) == SQLITE_FULL || result == SQLITE_IOERR_WRITE ||
-           ((result & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG));
+    bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    return (result & 0xff) == SQLITE_FULL || result == SQLITE_IOERR_WRITE || ((result & 0xff) == SQLITE_IOERR && noRoom);
 }
 
 // Percent-encodes what SQLite's URI parser would otherwise take as syntax.

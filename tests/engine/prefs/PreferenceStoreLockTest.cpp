@@ -128,7 +128,8 @@ TEST(PreferenceStoreLockTest, StartingFreshMovesTheOldFileAsideOnlyUnderTheLock)
     int kept = 0;
     for (const auto& item : fs::directory_iterator(folder.path)) {
         std::string name = item.path().filename().string();
-        if (name.find(".before-new-") == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm")) continue;
+        bool journal = name.ends_with("-wal") || name.ends_with("-shm");
+        if (name.find(".before-new-") == std::string::npos || journal) continue;
         ++kept;
         EXPECT_EQ(Query(item.path(), "SELECT value FROM prefs WHERE key = 'Money'"),
                   (std::vector<std::vector<std::string>>{{"90"}}));
