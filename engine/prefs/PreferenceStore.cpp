@@ -165,7 +165,8 @@ const char* TypeName(fs::file_type type) {
 // quota or file size limit (EDQUOT, EFBIG), whose errno it does not always keep.
 bool OutOfSpace(int result, int systemError) {
     bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
-    return (result & 0xff) == SQLITE_FULL || result == SQLITE_IOERR_WRITE || ((result & 0xff) == SQLITE_IOERR && noRoom);
+    return (result & 0xff) == SQLITE_FULL || result == SQLITE_IOERR_WRITE ||
+           ((result & 0xff) == SQLITE_IOERR && noRoom);
 }
 
 // Percent-encodes what SQLite's URI parser would otherwise take as syntax.
@@ -297,8 +298,10 @@ struct PreferenceStore::Impl {
             fs::path path = WithSuffix(file, suffix);
             std::error_code code;
             fs::file_status link = fs::symlink_status(path, code);
-            if (link.type() == fs::file_type::not_found) continue;
+            // Missing is fine; "none" means it cannot be looked at (no access), which opening reports.
+            if (link.type() == fs::file_type::not_found || link.type() == fs::file_type::none) continue;
             fs::file_status target = fs::status(path, code);
+            if (target.type() == fs::file_type::none) continue;
             std::string what = suffix.empty() ? "" : "its journal '" + path.string() + "' ";
             std::string linked;
             if (fs::is_symlink(link)) {
@@ -350,10 +353,11 @@ struct PreferenceStore::Impl {
     // again whenever the path comes to name another file (moved aside, started fresh).
     bool Lock(std::string& error) {
         ReleaseLock();
-        int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking: should a pipe have taken the file's place since it was checked, open must not wait.
+        int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0 && errno == ENOENT) {
             descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (descriptor < 0 && errno == EEXIST) descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0 && errno == EEXIST) descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
                 error = About("cannot create it: no write access to its folder (" + std::string(std::strerror(errno)) +
                               ")");
@@ -362,6 +366,11 @@ struct PreferenceStore::Impl {
         }
         if (descriptor < 0) {
             error = About("cannot open it: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        if (struct stat info {}; ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(descriptor);
+            error = About("is not a regular file, not a preference file; left it alone");
             return false;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
