@@ -1,14 +1,20 @@
 #include "app/Session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <vector>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #ifdef SUSHIYA_WINDOW
 #include "app/window/Window.h"
@@ -39,34 +45,94 @@ fs::path FindContent(const Options& o, const char* argv0) {
     return SUSHIYA_DEFAULT_CONTENT;
 }
 
-std::string Timestamp() {
-    std::time_t t = std::time(nullptr);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", std::localtime(&t));
-    return buf;
+// A recording is short lines of text; reading stops at these sizes, so a device
+// (/dev/zero) or a huge file is refused before it fills memory. 256 MiB holds
+// more than ten hours of input changed every frame.
+constexpr std::size_t kMaxReplayBytes = std::size_t{256} << 20;
+constexpr std::size_t kMaxReplayLineBytes = 4096;
+
+std::vector<engine::InputEvent> ReadReplay(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) throw engine::InputRecordingError(path + ": cannot open the input recording: " + std::strerror(errno));
+    std::string text;
+    std::size_t lineLength = 0, lineNumber = 1;
+    char buffer[1 << 16];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, file.get())) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (buffer[i] == '\n') {
+                lineLength = 0;
+                ++lineNumber;
+            } else if (++lineLength > kMaxReplayLineBytes) {
+                throw engine::InputRecordingError(path + ":" + std::to_string(lineNumber) + ": a line longer than " +
+                                                  std::to_string(kMaxReplayLineBytes) +
+                                                  " bytes; this is not an input recording");
+            }
+        }
+        if (text.size() + count > kMaxReplayBytes)
+            throw engine::InputRecordingError(path + ": longer than " + std::to_string(kMaxReplayBytes >> 20) +
+                                              " MiB; this is not an input recording");
+        text.append(buffer, count);
+    }
+    if (std::ferror(file.get()))
+        throw engine::InputRecordingError(path + ": cannot read the input recording: " + std::strerror(errno));
+    std::istringstream in(std::move(text));
+    return engine::ReadInputRecording(in, path);
 }
 
-// --new keeps the old save beside the new one: a fresh start never destroys progress.
-bool MoveOldStoreAside(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return true;
-    fs::path aside = file;
-    aside += ".before-new-" + Timestamp();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        fs::path from = file;
-        from += suffix;
-        if (!fs::exists(from, ec)) continue;
-        fs::path to = aside;
-        to += suffix;
-        fs::rename(from, to, ec);
-        if (ec) {
-            std::fprintf(stderr, "sushiya: --new: cannot move %s aside: %s\n", from.c_str(), ec.message().c_str());
-            return false;
-        }
+// Whether `path` can be written, tried before the game starts so that a long run
+// does not end in a lost file; creates it empty when missing, as writing will.
+bool CanWrite(const char* option, const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "sushiya: %s: cannot write '%s': %s\n", option, path.c_str(), std::strerror(errno));
+        return false;
     }
-    std::fprintf(stderr, "sushiya: --new: the old store was kept as %s\n", aside.c_str());
+    ::close(fd);
     return true;
 }
+
+// The input recording's stream, watched for write errors (a full disk, /dev/full):
+// the first one is reported when it happens, and the run then ends with 1.
+class RecordingFile {
+public:
+    bool Open(engine::InputService& input, const std::string& path) {
+        this->path = path;
+        stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!stream) {
+            std::fprintf(stderr, "sushiya: --record: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
+            return false;
+        }
+        input.RecordTo(stream);  // writes and flushes the header line
+        if (!stream) {
+            std::fprintf(stderr, "sushiya: --record: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    /// Once a frame: reports the first failed write. (errno no longer tells why by now:
+    /// the write happened somewhere in the frame.)
+    void Check() {
+        if (path.empty() || failed || stream) return;
+        failed = true;
+        std::fprintf(stderr,
+                     "sushiya: --record: writing '%s' failed (is the disk full?); the recording is incomplete\n",
+                     path.c_str());
+    }
+    /// Writes what is left; false when anything was lost.
+    bool Finish(engine::InputService& input) {
+        if (path.empty()) return true;
+        input.StopRecording();
+        Check();
+        stream.close();
+        Check();
+        return !failed;
+    }
+
+private:
+    std::string path;
+    std::ofstream stream;
+    bool failed = false;
+};
 
 // Watches a run for its stop conditions and prints a line each simulated minute.
 class RunWatch {
@@ -74,6 +140,8 @@ public:
     RunWatch(const Options& o, engine::Runtime& rt) : options(o), runtime(rt), wallStart(Clock::now()) {}
     /// The built-in player, to say what it is doing in the progress lines.
     const Autoplay* autoplay = nullptr;
+    /// A state written at a level start could not be saved (reported).
+    bool stateWriteFailed = false;
 
     bool Continue() {
         engine::Scene* scene = runtime.CurrentScene();
@@ -90,8 +158,9 @@ public:
                 levelGameStart = 0.0;
                 nextMinute = 60.0;
                 if (!options.quiet) std::printf("level %d started\n", index);
-                if (options.stateJsonEach && !options.stateJson.empty())
-                    WriteVisibleState(runtime, options.stateJson + ".level" + std::to_string(index) + ".json");
+                if (options.stateJsonEach && !options.stateJson.empty() &&
+                    !WriteVisibleState(runtime, options.stateJson + ".level" + std::to_string(index) + ".json"))
+                    stateWriteFailed = true;
             }
         }
         if (options.untilLevel && levelStarted && level >= *options.untilLevel) return false;
@@ -148,15 +217,19 @@ int RunSession(const Options& options, const char* argv0) {
     if (options.checkContent) return RunContentCheck(FindContent(options, argv0));
 
     fs::path prefsFile = options.prefs.empty() ? engine::PreferenceStore::DefaultFile() : fs::path(options.prefs);
-    if (options.fresh && !MoveOldStoreAside(prefsFile)) return 2;
+    if (!options.stateJson.empty() && !CanWrite("--state-json", options.stateJson)) return 2;
     std::string error;
-    std::unique_ptr<engine::PreferenceStore> prefs = engine::PreferenceStore::Open(prefsFile, error);
+    engine::PreferenceStore::Options storeOptions;
+    storeOptions.startFresh = options.fresh;
+    std::unique_ptr<engine::PreferenceStore> prefs = engine::PreferenceStore::Open(prefsFile, error, storeOptions);
     if (!prefs) {
         std::fprintf(stderr, "sushiya: %s\n", error.c_str());
         return 2;
     }
 
     fs::path content = FindContent(options, argv0);
+    // Outlives the runtime: the input service flushes into it when it goes.
+    RecordingFile recording;
     engine::Runtime runtime(content, *prefs, options.seed);
 
     std::signal(SIGINT, OnSignal);
@@ -164,12 +237,24 @@ int RunSession(const Options& options, const char* argv0) {
 
     try {
         auto& input = runtime.Service<engine::InputService>();
-        if (!options.record.empty()) input.RecordToFile(options.record);
-        if (!options.replay.empty()) input.ReplayFile(options.replay);
+        if (!options.record.empty() && !recording.Open(input, options.record)) {
+            prefs->Close();
+            return 2;
+        }
+        if (!options.replay.empty()) input.Replay(ReadReplay(options.replay));
         std::unique_ptr<Autoplay> autoplay;
         if (options.autoplay) autoplay = std::make_unique<Autoplay>(runtime);
         RunWatch watch(options, runtime);
         watch.autoplay = autoplay.get();
+        // What the run leaves: the state, the recording, the store. Any of them lost: exit 1.
+        auto finish = [&](bool ran) {
+            watch.Summary();
+            bool written = !watch.stateWriteFailed;
+            if (!options.stateJson.empty() && !WriteVisibleState(runtime, options.stateJson)) written = false;
+            if (!recording.Finish(input)) written = false;
+            bool saved = prefs->Close();
+            return saved && written && ran ? 0 : 1;
+        };
         runtime.LoadSceneNow(0);
 #ifdef SUSHIYA_WINDOW
         if (!options.headless) {
@@ -179,14 +264,11 @@ int RunSession(const Options& options, const char* argv0) {
             w.seconds = options.seconds ? *options.seconds : -1.0;
             auto perFrame = [&] {
                 if (autoplay) autoplay->BeforeFrame();
+                recording.Check();
                 return watch.Continue();
             };
             WindowResult r = RunWindow(runtime, w, perFrame, [] { return stopRequested.load(); });
-            if (r != WindowResult::NoDisplay) {
-                watch.Summary();
-                if (!options.stateJson.empty()) WriteVisibleState(runtime, options.stateJson);
-                return prefs->Close() && r == WindowResult::Finished ? 0 : 1;
-            }
+            if (r != WindowResult::NoDisplay) return finish(r == WindowResult::Finished);
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "sushiya: --screenshot needs a display\n");
                 return 2;
@@ -196,18 +278,16 @@ int RunSession(const Options& options, const char* argv0) {
         if (!options.headless) std::fprintf(stderr, "sushiya: built without the window front-end; running headless\n");
 #endif
         const double dt = 1.0 / 120.0;
+        // --seconds is at most 1e9 (checked with the options), so the frame count is exact.
         std::uint64_t frameLimit = options.seconds ? static_cast<std::uint64_t>(*options.seconds * 120.0 + 0.5)
                                                    : UINT64_MAX;
         for (std::uint64_t frame = 0; frame < frameLimit && !stopRequested; ++frame) {
             if (autoplay) autoplay->BeforeFrame();
+            recording.Check();
             if (!watch.Continue()) break;
             runtime.Frame(dt);
         }
-        watch.Summary();
-        if (!options.stateJson.empty() && !WriteVisibleState(runtime, options.stateJson)) {
-            prefs->Close();
-            return 1;
-        }
+        return finish(true);
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "sushiya: %s\n", e.what());
         prefs->Close();
@@ -217,7 +297,6 @@ int RunSession(const Options& options, const char* argv0) {
         prefs->Close();
         return 2;
     }
-    return prefs->Close() ? 0 : 1;
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #include "app/StateDump.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <vector>
 
 #include "engine/prefs/PreferenceStore.h"
@@ -11,6 +12,7 @@
 #include "game/core/Items.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/CustomerAI.h"
+#include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
 #include "game/kitchen/Station.h"
@@ -29,6 +31,21 @@ json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 
 const char* const kStats[] = {"玩家堆叠",     "玩家速度",     "传送带速度",   "厨师堆叠高度",
                               "厨师做菜速度", "厨师产出数量", "雇用厨师",     "雇用切菜工"};
+
+const char* StateName(game::CustomerAI::State state) {
+    switch (state) {
+    case game::CustomerAI::State::Idle: return "standing";
+    case game::CustomerAI::State::Move: return "walking";
+    case game::CustomerAI::State::Back: return "leaving";
+    case game::CustomerAI::State::WaitDie: return "waiting_off_screen";
+    }
+    return "unknown";
+}
+
+// An object's id within the run: the slot of its id, unique among the objects alive.
+json IdOf(const engine::Object* object) {
+    return object ? json(object->Id().index) : json(nullptr);
+}
 
 json Shelf(const game::StationLink& link, bool output) {
     json j;
@@ -84,6 +101,7 @@ json VisibleState(engine::Runtime& runtime) {
     json stations = json::array();
     json belts;
     int customers = 0;
+    json customerList = json::array();
     json tables = json::array();
     json pads = json::array();
     if (scene) {
@@ -113,27 +131,74 @@ json VisibleState(engine::Runtime& runtime) {
         scene->FindObjectsOfType(cs);
         customers = static_cast<int>(cs.size());
 
+        // A table's place in the manager's list is its index, also before the
+        // manager has handed the tables their numbers (no chef place yet).
+        game::TableManager* tm = game::TableManager::instance.Get();
+        auto indexOf = [tm](const game::LinkDesk& d) {
+            int index = d.defautIndex;
+            if (tm)
+                for (std::size_t i = 0; i < tm->本关全部餐桌.size(); ++i)
+                    if (tm->本关全部餐桌[i].Get() == &d) index = static_cast<int>(i);
+            return index;
+        };
+        // Open is what the table manager made of it: registered for customers. The saved
+        // key alone says nothing until the manager has run (no chef station yet, none).
+        game::GameManager* manager = game::GameManager::instance.Get();
+        game::CustomerManager* spawner = manager ? manager->customerManager.Get() : nullptr;
+        auto opened = [spawner](const game::LinkDesk& d) {
+            if (!spawner) return false;
+            for (const auto& desk : spawner->linkDesks)
+                if (desk.Get() == &d) return true;
+            return false;
+        };
+
         std::vector<game::LinkDesk*> desks;
         scene->FindObjectsOfType(desks);
         for (game::LinkDesk* d : desks) {
             json j;
-            // A table's place in the manager's list is its index, also before the
-            // manager has handed the tables their numbers (no chef place yet).
-            int index = d->defautIndex;
-            if (game::TableManager* tm = game::TableManager::instance.Get())
-                for (std::size_t i = 0; i < tm->本关全部餐桌.size(); ++i)
-                    if (tm->本关全部餐桌[i].Get() == d) index = static_cast<int>(i);
+            int index = indexOf(*d);
             j["index"] = index;
-            bool open = prefs.GetInt(game::TableManager::DeskKey(level, index)) == 1;
+            bool open = opened(*d);
             bool offered = !open && d->unlockManager && d->unlockManager->GetObject().ActiveInHierarchy();
             j["state"] = open ? "open" : offered ? "offered" : "closed";
+            j["saved_open"] = prefs.GetInt(game::TableManager::DeskKey(level, index)) == 1;
             int queue = 0;
+            json queueIds = json::array();
             for (const auto& c : d->customers)
-                if (c) ++queue;
+                if (game::CustomerAI* customer = c.Get()) {
+                    ++queue;
+                    queueIds.push_back(IdOf(customer));
+                }
             j["queue"] = queue;
+            j["queue_customers"] = queueIds;
+            j["places"] = d->顾客站位.size();
             j["free_sign"] = d->freeSign ? d->freeSign->ActiveInHierarchy() : false;
             j["bills"] = d->MoneyOnTable();
+            j["waiting_for_bills"] = d->waitingClean;
+            game::CustomerAI* last = d->lastEatCustomer.Get();
+            j["last_eater"] = IdOf(last);
+            j["last_eater_waiting"] = last && last->state == game::CustomerAI::State::WaitDie;
             tables.push_back(j);
+        }
+
+        // Every customer, also the last eaters waiting switched off for their bills to be collected.
+        for (const auto& object : scene->Objects()) {
+            if (object->IsDestroying()) continue;
+            std::vector<game::CustomerAI*> own;
+            object->GetComponents(own);
+            for (game::CustomerAI* c : own) {
+                json j;
+                j["id"] = IdOf(c);
+                j["table"] = c->linkDesk ? json(indexOf(*c->linkDesk)) : json(nullptr);
+                j["place"] = c->curIndex;
+                j["state"] = StateName(c->state);
+                j["visible"] = object->ActiveInHierarchy();
+                j["can_eat"] = c->canEat;
+                j["ate_or_gave_up"] = c->eating;
+                j["waited"] = c->t;
+                j["position"] = Vec(c->GetTransform().Position());
+                customerList.push_back(j);
+            }
         }
 
         std::vector<game::UnlockManager*> unlocks;
@@ -160,6 +225,7 @@ json VisibleState(engine::Runtime& runtime) {
     state["stations"] = stations;
     state["tables"] = tables;
     state["customers"] = customers;
+    state["customer_list"] = customerList;
     state["pads"] = pads;
     state["belts"] = belts;
 
@@ -172,13 +238,22 @@ json VisibleState(engine::Runtime& runtime) {
 }
 
 bool WriteVisibleState(engine::Runtime& runtime, const std::string& path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "sushiya: --state-json: cannot write %s\n", path.c_str());
+    std::string text = VisibleState(runtime).dump(2) + "\n";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "sushiya: --state-json: cannot write '%s': %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    out << VisibleState(runtime).dump(2) << "\n";
-    return static_cast<bool>(out);
+    // A full disk shows at the write, the flush or the close: each is checked.
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    int error = errno;
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written)
+        std::fprintf(stderr, "sushiya: --state-json: writing '%s' failed: %s\n", path.c_str(), std::strerror(error));
+    return written;
 }
 
 }  // namespace app

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 cmake --preset release >/dev/null
-cmake --build build/release --target sushiya
+cmake --build build/release --target sushiya -j "$(nproc)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ "$#" -gt 0 ]; then
   exec ./build/release/app/sushiya "$@"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds (warnings are errors) and runs every test; then the same
-# with AddressSanitizer and UBSan unless SUSHIYA_SKIP_ASAN=1; then a short
+# with AddressSanitizer and UBSan (clang) unless SUSHIYA_SKIP_ASAN=1; then a short
 # fuzzing run unless SUSHIYA_SKIP_FUZZ=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,10 @@ run_preset() {
 }
 run_preset debug
 if [ "${SUSHIYA_SKIP_ASAN:-0}" != "1" ]; then
+  # Built with clang: its UBSan also checks float-to-integer conversions that do not
+  # fit (float-cast-overflow), which gcc's does not. The runtimes and the symbolizer
+  # come with libclang-rt-14-dev and llvm-14.
+  bash scripts/setup-deps.sh clang libclang-rt-14-dev llvm-14
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The whole-level playthroughs take minutes each under the sanitizers: the debug

@@ -1,12 +1,17 @@
 #include "engine/prefs/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -144,6 +149,26 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
 
 constexpr std::string_view SiblingSuffixes[] = {"", "-wal", "-shm", "-journal"};
 
+// What a path that is not a regular file is, for messages.
+const char* TypeName(fs::file_type type) {
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::fifo: return "a named pipe";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+    }
+}
+
+// A write that found no room: SQLite says SQLITE_FULL for ENOSPC, and a plain write error for a
+// quota or file size limit (EDQUOT, EFBIG), whose errno it does not always keep.
+bool OutOfSpace(int result, int systemError) {
+    bool noRoom = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG;
+    return (result & 0xff) == SQLITE_FULL || result == SQLITE_IOERR_WRITE ||
+           ((result & 0xff) == SQLITE_IOERR && noRoom);
+}
+
 // Percent-encodes what SQLite's URI parser would otherwise take as syntax.
 std::string FileUri(const fs::path& file, std::string_view query) {
     std::string uri = "file:";
@@ -196,7 +221,9 @@ struct PreferenceStore::Impl {
     std::vector<std::string> skippedRows;
     int skippedRowCount = 0;
     std::string keptCopy;  // where KeepCopy() put the file, once
-    int failingCode = SQLITE_OK;  // the commit failure last reported; SQLITE_OK while saving works
+    int failingCode = SQLITE_OK;  // the commit failure last seen; SQLITE_OK while saving works
+    std::chrono::steady_clock::time_point lastFailureReport;
+    int lockDescriptor = -1;  // holds the flock on the file while the store is open
     int journalFrames = 0;        // pages in the journal after the last commit (main thread only)
     std::uint64_t inlineCheckpointFrom = 0;  // journal size that makes Commit() checkpoint itself
     std::uint64_t inlineCheckpointAt = 0;    // the same, raised while a checkpoint cannot empty the journal
@@ -220,6 +247,7 @@ struct PreferenceStore::Impl {
     ~Impl() {
         StopCheckpointThread();
         CloseConnections();
+        ReleaseLock();
     }
 
     void Report(std::string text) {
@@ -263,7 +291,127 @@ struct PreferenceStore::Impl {
 
     // ---- opening ----
 
+    // Refuses a path (or a journal sibling) that is not a regular file, before anything is touched:
+    // SQLite would take /dev/null for an empty store and create "/dev/null-journal" beside it.
+    bool CheckFileKinds(std::string& error) const {
+        for (std::string_view suffix : SiblingSuffixes) {
+            fs::path path = WithSuffix(file, suffix);
+            std::error_code code;
+            fs::file_status link = fs::symlink_status(path, code);
+            // Missing is fine; "none" means it cannot be looked at (no access), which opening reports.
+            if (link.type() == fs::file_type::not_found || link.type() == fs::file_type::none) continue;
+            fs::file_status target = fs::status(path, code);
+            if (target.type() == fs::file_type::none) continue;
+            std::string what = suffix.empty() ? "" : "its journal '" + path.string() + "' ";
+            std::string linked;
+            if (fs::is_symlink(link)) {
+                std::error_code ignored;
+                linked = " (a symbolic link to '" + fs::read_symlink(path, ignored).string() + "')";
+            }
+            if (target.type() == fs::file_type::not_found) {
+                error = About(what + "is a symbolic link to '" + fs::read_symlink(path, code).string() +
+                              "', which does not exist; left it alone");
+                return false;
+            }
+            if (target.type() != fs::file_type::regular) {
+                error = About(what + "is " + TypeName(target.type()) + linked +
+                              ", not a preference file; left it alone");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The process holding the flock on the file behind `descriptor`, from /proc/locks
+    // ("1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"); 0 when it cannot be told.
+    static long LockHolder(int descriptor) {
+        struct stat info {};
+        if (::fstat(descriptor, &info) != 0) return 0;
+        char wanted[64];
+        std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino));
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> locks(std::fopen("/proc/locks", "r"), &std::fclose);
+        if (!locks) return 0;
+        char line[256];
+        while (std::fgets(line, sizeof line, locks.get()) != nullptr) {
+            char kind[16], mode[16], access[16], where[64];
+            long pid = 0;
+            if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %63s", kind, mode, access, &pid, where) == 5 &&
+                std::strcmp(kind, "FLOCK") == 0 && std::strcmp(where, wanted) == 0) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+
+    void ReleaseLock() {
+        if (lockDescriptor >= 0) ::close(lockDescriptor);
+        lockDescriptor = -1;
+    }
+
+    // Takes the exclusive lock on the file at the path, creating it empty if missing. Called
+    // again whenever the path comes to name another file (moved aside, started fresh).
+    bool Lock(std::string& error) {
+        ReleaseLock();
+        // Non-blocking: should a pipe have taken the file's place since it was checked, open must not wait.
+        int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0 && errno == ENOENT) {
+            descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (descriptor < 0 && errno == EEXIST) descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+                error = About("cannot create it: no write access to its folder (" + std::string(std::strerror(errno)) +
+                              ")");
+                return false;
+            }
+        }
+        if (descriptor < 0) {
+            error = About("cannot open it: " + std::string(std::strerror(errno)));
+            return false;
+        }
+        if (struct stat info {}; ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(descriptor);
+            error = About("is not a regular file, not a preference file; left it alone");
+            return false;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            int why = errno;
+            if (why == EWOULDBLOCK) {
+                long holder = LockHolder(descriptor);
+                ::close(descriptor);
+                std::string who = holder == static_cast<long>(::getpid()) ? " (a store this program has open)"
+                                  : holder > 0 ? " (process " + std::to_string(holder) + ")"
+                                               : std::string();
+                error = About("is in use by another game" + who +
+                              "; only one game at a time can play on a save, so close the other one first");
+                return false;
+            }
+            // Some file systems have no flock; the game still runs, without the guard.
+            Report(About("cannot be locked (" + std::string(std::strerror(why)) +
+                         "); make sure no other game plays on it at the same time"));
+        }
+        lockDescriptor = descriptor;
+        return true;
+    }
+
+    // Renames the file and its siblings to "<file>.before-new-<time>"; the path then names nothing.
+    bool MoveToFresh(std::string& error) {
+        fs::path target = FreeName(".before-new-");
+        for (std::string_view suffix : SiblingSuffixes) {
+            fs::path from = WithSuffix(file, suffix);
+            if (!Exists(from)) continue;
+            std::error_code code;
+            fs::rename(from, WithSuffix(target, suffix), code);
+            if (code) {
+                error = About("cannot start empty: moving '" + from.string() + "' aside failed: " + code.message());
+                return false;
+            }
+        }
+        Report(About("started empty as asked; the old store is kept as '" + target.string() + "'"));
+        return true;
+    }
+
     bool OpenFile(std::string& error) {
+        if (!CheckFileKinds(error)) return false;
         std::error_code code;
         if (file.has_parent_path()) {
             fs::create_directories(file.parent_path(), code);
@@ -272,12 +420,12 @@ struct PreferenceStore::Impl {
                 return false;
             }
         }
-        fs::file_status status = fs::status(file, code);
-        if (fs::is_directory(status)) {
-            error = About("is a folder, not a preference file");
-            return false;
-        }
         bool existed = Exists(file);
+        if (!Lock(error)) return false;
+        if (options.startFresh && existed) {
+            if (!MoveToFresh(error) || !Lock(error)) return false;
+            existed = false;
+        }
         std::uintmax_t mainSize = existed ? SizeOrZero(file) : 0;
         std::uintmax_t journalSize = SizeOrZero(WithSuffix(file, "-wal"));
 
@@ -323,6 +471,7 @@ struct PreferenceStore::Impl {
             }
             Report(About("is not a usable preference store: " + inspection.reason + ". Moved it to '" + movedTo +
                          "' and started with fresh progress"));
+            if (!Lock(error)) return false;  // the path now names a new file
             inspection = Load(false);
         }
 
@@ -750,6 +899,35 @@ struct PreferenceStore::Impl {
         return SQLITE_OK;
     }
 
+    // A commit failed for lack of space: copy the journal back into the file. When all of it
+    // was copied, the journal restarts from its beginning at the next commit and reuses the room
+    // it already has, so a retry may fit where the failed commit did not. False: no retry.
+    bool MakeRoom() {
+        std::unique_lock lock(checkpointMutex, std::try_to_lock);
+        if (!lock.owns_lock()) return false;  // the background pass is at it; next frame
+        int logFrames = 0, copiedFrames = 0;
+        int result = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames);
+        // An empty journal gives no room back; without this a full disk would cost a checkpoint every frame.
+        return result == SQLITE_OK && logFrames > 0 && copiedFrames == logFrames;
+    }
+
+    // The first failure is reported at once, then at most every failureReportSeconds while it lasts.
+    void ReportFailure(int result, const std::string& failure) {
+        auto now = std::chrono::steady_clock::now();
+        bool first = failingCode == SQLITE_OK;
+        failingCode = result;
+        if (!first && now - lastFailureReport < std::chrono::duration<double>(options.failureReportSeconds)) return;
+        lastFailureReport = now;
+        std::size_t count = pending.size() + (pendingDeleteAll ? 1 : 0);
+        if (first) {
+            Report(About("cannot save: " + failure +
+                         ". Progress is not being saved: it is kept in memory, and saving is retried every frame"));
+        } else {
+            Report(About("still cannot save (" + failure + "): progress is not being saved; " + std::to_string(count) +
+                         (count == 1 ? " change waits" : " changes wait") + " in memory"));
+        }
+    }
+
     void CheckpointInlineIfNeeded() {
         auto frames = static_cast<std::uint64_t>(journalFrames);
         if (frames < inlineCheckpointFrom) inlineCheckpointAt = inlineCheckpointFrom;
@@ -994,12 +1172,10 @@ bool PreferenceStore::Commit() {
     if (!write.owns_lock()) return false;  // the journal is being reset; this frame's changes go with the next
     std::string failure;
     int result = state.WritePending(failure);
+    if (result != SQLITE_OK && OutOfSpace(result, sqlite3_system_errno(state.db)) && state.MakeRoom())
+        result = state.WritePending(failure);
     if (result != SQLITE_OK) {
-        if (result != state.failingCode) {
-            state.failingCode = result;
-            state.Report(state.About("cannot save: " + failure +
-                                     ". Progress is kept in memory and saving is retried every frame"));
-        }
+        state.ReportFailure(result, failure);
         return false;
     }
     state.MarkCommitted();
@@ -1027,7 +1203,10 @@ bool PreferenceStore::Checkpoint() {
 
 bool PreferenceStore::Close() {
     Impl& state = *impl;
-    if (state.db == nullptr) return !state.HasPending() || state.file.empty();
+    if (state.db == nullptr) {
+        state.ReleaseLock();
+        return !state.HasPending() || state.file.empty();
+    }
     state.StopCheckpointThread();
     bool saved = Commit();
     if (!saved) {
@@ -1037,6 +1216,7 @@ bool PreferenceStore::Close() {
     }
     if (!state.readOnly) Checkpoint();
     state.CloseConnections();
+    state.ReleaseLock();  // after SQLite has let go of the file
     return saved;
 }
 

@@ -54,13 +54,29 @@
 // An existing 0-byte file is a valid empty store; it is used, with a warning
 // that it holds no progress.
 //
+// One game per save. Open() takes an exclusive flock() on the file itself and
+// holds it until Close(); a second store on the same file (another game, or
+// this one started twice) is refused with an error naming the file. The kernel
+// drops the lock when the process ends, however it ends, so a killed game never
+// leaves its save locked. (A flock is not an fcntl lock, so it does not meddle
+// with SQLite's own locks, and closing other descriptors does not drop it.)
+//
+// Special files. A path that is, or links to, anything but a regular file (a
+// folder, /dev/null, a pipe) or a link to nothing is refused before anything is
+// created or changed; so are such journal siblings.
+//
 // Write failures (disk full, read-only directory, I/O error): Commit() returns
 // false, keeps memory and the pending list to retry next frame, and reports
-// the failure once, then once more when saving works again. A file that can
+// the failure at once, again at most every `failureReportSeconds` while it
+// lasts, and once when saving works again. A commit that fails for lack of
+// space first checkpoints the journal and tries again: a journal copied back
+// in full restarts from its beginning, so the commit reuses room the journal
+// already has on disk instead of needing more. A file that can
 // only be read opens read-only with a message (progress loads, nothing is
 // saved); its commits fail the same way. Open() returns an error only when no
 // store can be had without risking a saved file: the folder cannot be
-// created, the file is locked or unreadable, or a bad file cannot be moved.
+// created, another game holds the file, it is locked or unreadable or not a
+// regular file, or a bad file cannot be moved.
 //
 // Diagnostics go to stderr as they happen and are kept for TakeMessages().
 // Call everything from the game thread; the checkpoint thread is internal.
@@ -78,6 +94,11 @@ namespace engine {
 struct PreferenceStoreOptions {
     /// Journal size in pages (4 KiB each) at which a background checkpoint starts.
     std::uint32_t checkpointPages = 512;
+    /// Start empty: an existing file and its journal are first renamed to
+    /// `<file>.before-new-YYYYMMDD-HHMMSS` (under the lock, so a game playing on it keeps its save).
+    bool startFresh = false;
+    /// Seconds between reports while saving keeps failing; the first failure is reported at once.
+    double failureReportSeconds = 60.0;
 };
 
 class PreferenceStore {

@@ -58,9 +58,11 @@ struct Outcome {
 /// `beforeExec` runs in the child between fork and exec (limits, signal dispositions).
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const fs::path& logs, std::function<void()> beforeExec = {})
+    /// `program` is the built program unless a copy is given (one another user can reach).
+    Child(const std::vector<std::string>& args, const fs::path& logs, std::function<void()> beforeExec = {},
+          const fs::path& program = SUSHIYA_BINARY)
         : outFile(logs / "child.out"), errFile(logs / "child.err") {
-        std::vector<std::string> all{SUSHIYA_BINARY};
+        std::vector<std::string> all{program.string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -143,9 +145,29 @@ private:
 /// Runs the program to its end (at most `timeout`).
 inline Outcome RunProgram(const std::vector<std::string>& args, const fs::path& logs,
                    std::chrono::duration<double> timeout = std::chrono::seconds(120),
-                   std::function<void()> beforeExec = {}) {
-    Child child(args, logs, std::move(beforeExec));
+                   std::function<void()> beforeExec = {}, const fs::path& program = SUSHIYA_BINARY) {
+    Child child(args, logs, std::move(beforeExec), program);
     return child.Wait(timeout);
+}
+
+/// A copy of the program and its content in `folder`, readable and runnable by every user,
+/// for runs as another user: the checkout may lie where only its owner can enter (a clone
+/// in a `mktemp -d` folder). Returns the program's path, or "" with `error`.
+inline fs::path PlaceProgramFor(const fs::path& folder, std::string& error) {
+    std::error_code code;
+    fs::create_directories(folder / "content", code);
+    fs::path program = folder / "sushiya";
+    if (!code) fs::copy_file(SUSHIYA_BINARY, program, fs::copy_options::overwrite_existing, code);
+    if (!code) fs::copy(SUSHIYA_CONTENT_DIR, folder / "content", fs::copy_options::recursive, code);
+    for (auto it = fs::recursive_directory_iterator(folder, code); !code && it != fs::end(it); it.increment(code))
+        fs::permissions(it->path(), it->is_directory() ? fs::perms(0755) : fs::perms(0644), code);
+    if (!code) fs::permissions(program, fs::perms(0755), code);
+    if (!code) fs::permissions(folder, fs::perms(0755), code);
+    if (code) {
+        error = "cannot copy the program and its content to " + folder.string() + ": " + code.message();
+        return {};
+    }
+    return program;
 }
 
 /// One row of the store as it lies in the file.

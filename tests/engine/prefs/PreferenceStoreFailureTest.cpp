@@ -154,6 +154,104 @@ TEST(PreferenceStoreFailureTest, FullDiskKeepsProgressInMemoryReportsOnceAndSave
     EXPECT_EQ(outcome.failures, "");
 }
 
+// A file may not grow past `bytes` (a disk with that little room); SIGXFSZ is ignored so writes fail instead.
+void LimitFileSize(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The journal only grows between checkpoints; with the disk this close to full it soon
+// cannot. Checkpointing when a commit fails for space restarts it in the room it has.
+TEST(PreferenceStoreFailureTest, AJournalThatCannotGrowIsCheckpointedAndEveryCommitLands) {
+    TempFolder folder;
+    fs::path file = folder.path / "prefs.sqlite3";
+    ChildOutcome outcome = RunInChild([&]() -> std::string {
+        std::string failures;
+        auto check = [&](bool ok, const std::string& what) {
+            if (!ok) failures += what + "\n";
+        };
+        std::string error;
+        auto store = PreferenceStore::Open(file, error);
+        if (store == nullptr) return "open failed: " + error;
+        for (int i = 0; i < 400; ++i) store->SetString("station" + std::to_string(i), std::string(30, 'a'));
+        store->SetInt("frame", 0);
+        check(store->Commit() && store->Checkpoint(), "could not set up the store");
+        store->TakeMessages();
+
+        // Room for the file as it is and five journal pages; the frames below only change
+        // keys that exist, so the file itself need not grow.
+        LimitFileSize(std::max<rlim_t>(static_cast<rlim_t>(fs::file_size(file)), 5 * 4120 + 32));
+        int failed = 0;
+        for (std::int32_t frame = 1; frame <= 300; ++frame) {
+            store->SetInt("frame", frame);
+            for (int i = 0; i < 8; ++i)
+                store->SetString("station" + std::to_string((frame * 37 + i * 50) % 400),
+                                 std::string(30, static_cast<char>('a' + frame % 26)));
+            if (!store->Commit()) ++failed;
+        }
+        check(failed == 0, std::to_string(failed) + " of 300 commits failed although the journal could restart");
+        auto messages = store->TakeMessages();
+        check(messages.empty(), "unexpected messages:\n" + Joined(messages));
+        store.reset();
+        check(Query(file, "SELECT value FROM prefs WHERE key = 'frame'") ==
+                  std::vector<std::vector<std::string>>{{"300"}},
+              "the file does not hold the last frame");
+        return failures;
+    });
+    EXPECT_EQ(outcome.failures, "");
+}
+
+TEST(PreferenceStoreFailureTest, SavingThatKeepsFailingIsReportedAgainAtMostOncePerInterval) {
+    TempFolder folder;
+    fs::path file = folder.path / "prefs.sqlite3";
+    ChildOutcome outcome = RunInChild([&]() -> std::string {
+        std::string failures;
+        auto check = [&](bool ok, const std::string& what) {
+            if (!ok) failures += what + "\n";
+        };
+        PreferenceStore::Options options;
+        options.failureReportSeconds = 0.1;
+        std::string error;
+        auto store = PreferenceStore::Open(file, error, options);
+        if (store == nullptr) return "open failed: " + error;
+        store->SetString("Money", "200");
+        check(store->Commit() && store->Checkpoint(), "could not set up the store");
+        store->TakeMessages();
+
+        rlimit room{};
+        getrlimit(RLIMIT_FSIZE, &room);
+        LimitFileSize(1024);
+        auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(450)) {
+            store->SetInt("frame", ++frames);
+            check(!store->Commit(), "a commit on a full disk claimed success");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto messages = store->TakeMessages();
+        auto allowed = static_cast<std::size_t>(elapsed / options.failureReportSeconds) + 1;
+        check(messages.size() >= 2 && messages.size() <= allowed,
+              std::to_string(messages.size()) + " messages for " + std::to_string(frames) + " failing commits in " +
+                  std::to_string(elapsed) + " s:\n" + Joined(messages));
+        check(!messages.empty() && messages.front().find("cannot save") != std::string::npos,
+              "the first failure is not reported at once");
+        check(messages.size() >= 2 && messages.back().find("progress is not being saved") != std::string::npos,
+              "the reminder does not say that progress is not being saved");
+
+        setrlimit(RLIMIT_FSIZE, &room);
+        check(store->Commit(), "commit after space returned failed");
+        messages = store->TakeMessages();
+        check(messages.size() == 1 && AnyContains(messages, "works again"),
+              "expected one message when saving recovered, got:\n" + Joined(messages));
+        return failures;
+    });
+    EXPECT_EQ(outcome.failures, "");
+}
+
 // Whether this process can create files in `folder` despite its permissions.
 bool CanWriteIn(const fs::path& folder) {
     fs::path probe = folder / "probe";

@@ -204,11 +204,23 @@ TEST(BadSaves, TheProgramSaysWhatIsWrongKeepsEverySavedByteAndPlaysOn) {
             }
         };
         const fs::path stateFile = out / "state.json";
-        Outcome run = RunProgram({"--headless", "--quiet", "--prefs", store.string(), "--seconds", "1", "--state-json",
-                           stateFile.string()},
-                          out, std::chrono::seconds(60), setup);
-        if (run.exited && run.exitCode == 125) {
-            std::printf("%s: skipped, cannot run the program as another user\n", c.name);
+        std::vector<std::string> args{"--headless", "--quiet", "--prefs", store.string(), "--seconds", "1",
+                                      "--state-json", stateFile.string()};
+        fs::path program = SUSHIYA_BINARY;
+        if (c.readOnlyFolder && RunningAsRoot()) {
+            // The other user runs a copy: it may not be able to enter the checkout.
+            std::string error;
+            program = PlaceProgramFor(folder.path / "program", error);
+            if (program.empty()) {
+                std::printf("%s: skipped, %s\n", c.name, error.c_str());
+                continue;
+            }
+            args.insert(args.end(), {"--content", (folder.path / "program" / "content").string()});
+        }
+        Outcome run = RunProgram(args, out, std::chrono::seconds(60), setup, program);
+        if (run.exited && (run.exitCode == 125 || (c.readOnlyFolder && run.exitCode == 127))) {
+            std::printf("%s: skipped, cannot run the program as another user (%s)\n", c.name,
+                        run.exitCode == 125 ? "no such user" : "it cannot start the program");
             continue;
         }
 
@@ -261,18 +273,63 @@ TEST(BadSaves, TheProgramSaysWhatIsWrongKeepsEverySavedByteAndPlaysOn) {
     }
 }
 
+// A save with much more in it than the level writes at its start: 64 KiB, the game's
+// own keys in the last pages of the file (the notes sort first).
+std::string LargeSavedGame(const fs::path& file) {
+    std::string rows;
+    for (int i = 100; i < 700; ++i)
+        rows += ", ('0note" + std::to_string(i) + "','string','" + std::string(40, 'x') + "')";
+    return MakeStore(file, std::string(kWalMode) +
+                               "INSERT INTO prefs VALUES('Level','int',1), ('Level_dt1','int',0),"
+                               " ('Money','string','777')" + rows + ";");
+}
+
+// A limit on file size stands in for a full disk: no file may grow past `limit` bytes.
+std::function<void()> DiskRoom(rlim_t limit) {
+    return [limit] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+    };
+}
+
+// Room for the journal's index and a few pages of journal, no more: the journal fills
+// within a second of play, and each time it does, a checkpoint lets it start over in
+// the room it has, so the whole session is saved.
+TEST(BadSaves, ASessionWithRoomForOnlyAShortJournalSavesEverything) {
+    TempFolder folder;
+    const fs::path store = folder.path / "prefs.sqlite3";
+    ASSERT_EQ(SavedGame(store), "");
+    Outcome cramped = RunProgram({"--headless", "--autoplay", "--quiet", "--prefs", store.string(), "--seconds", "30",
+                                  "--state-json", (folder.path / "state.json").string()},
+                                 folder.path, std::chrono::seconds(120), DiskRoom(36 * 1024));
+    EXPECT_TRUE(cramped.exited && cramped.exitCode == 0) << cramped.Describe();
+    EXPECT_EQ(cramped.err.find("cannot save"), std::string::npos) << cramped.err;
+    StoreFile saved = ReadStore(store);
+    ASSERT_EQ(saved.error, "");
+    EXPECT_TRUE(saved.Has("1关玩家堆叠")) << "the level's first-run keys were not saved";
+    // The file holds what the game showed at its end.
+    json state = json::parse(ReadBytes(folder.path / "state.json"), nullptr, false);
+    ASSERT_FALSE(state.is_discarded());
+    const Row* money = saved.Find("Money");
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->text, std::to_string(state["wallet"].value("money", std::int64_t{-1})));
+}
+
 // A disk that fills up during play and then frees up: the store opens, commits start
 // failing, what was saved before stays readable, and the next run with room saves again.
 TEST(BadSaves, ADiskThatFillsDuringPlayLosesNothingAndTheNextRunSavesAgain) {
     TempFolder folder;
     const fs::path store = folder.path / "prefs.sqlite3";
-    ASSERT_EQ(SavedGame(store), "");
+    ASSERT_EQ(LargeSavedGame(store), "");
     std::vector<std::string> startProblems;
     const Observation start = Observe(ReadStore(store), startProblems);
     ASSERT_TRUE(startProblems.empty()) << Lines(startProblems);
-    // Room for the journal's 32 KiB index and a few pages of journal, not for a level's first-run keys.
-    constexpr rlim_t limit = 36 * 1024;
-    auto filling = [] {
+    // No file may grow past 16 KiB less than the store: the journal fills, and a checkpoint
+    // cannot copy the pages that lie past the limit back, so from then on nothing fits.
+    const rlim_t limit = static_cast<rlim_t>(fs::file_size(store)) - 16 * 1024;
+    ASSERT_GE(limit, rlim_t{36 * 1024}) << "the journal's index would not fit";
+    auto filling = [limit] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);

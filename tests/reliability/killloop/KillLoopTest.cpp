@@ -106,14 +106,21 @@ std::vector<std::string> Mismatches(const json& state, const StoreFile& store, c
             say("shelf " + outKey + " shows " + s["output"]["count"].dump() + " items; the store holds " +
                 std::to_string(IntOr(store, outKey, -1)));
     }
+    // The table manager opens the tables whose desk key says so, all of them, but only once
+    // a chef place is bought; before that none is open whatever the keys say.
     std::set<int> openTables;
+    for (const json& t : state["tables"])
+        if (t.value("state", "") == "open") openTables.insert(t.value("index", -1));
     for (const json& t : state["tables"]) {
         const int index = t.value("index", -1);
-        const bool open = t.value("state", "") == "open";
-        if (open) openTables.insert(index);
-        if (open != (IntOr(store, "desk" + L + std::to_string(index), 0) == 1))
+        const bool open = openTables.count(index) > 0;
+        const bool saved = IntOr(store, "desk" + L + std::to_string(index), 0) == 1;
+        if (open ? !saved : saved && !openTables.empty())
             say("table " + std::to_string(index) + " is " + t.value("state", "") + "; the store's desk" + L +
                 std::to_string(index) + " says otherwise");
+        if (t.value("saved_open", !saved) != saved)
+            say("table " + std::to_string(index) + " shows saved_open " + t["saved_open"].dump() +
+                "; the store's desk key says otherwise");
     }
     for (const json& p : state["pads"]) {
         const std::string name = p.value("savestr", "");
