@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/ShapeOverlap.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -61,9 +62,15 @@ bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>&
     return true;
 }
 
-// Exact overlap of two convex pieces: GJK on the shapes' cores, then their margins.
-// Returns 1 overlapping, 0 apart, -1 when GJK gives up.
+// Exact overlap of two convex pieces: boxes, spheres and capsules directly, other
+// shapes by GJK on the shapes' cores, then their margins. Returns 1 overlapping,
+// 0 apart, -1 when GJK gives up.
 int Overlap(const TriggerPiece& a, const TriggerPiece& b) {
+    switch (ConvexOverlap(*a.shape, a.pose, *b.shape, b.pose)) {
+        case OverlapResult::Overlapping: return 1;
+        case OverlapResult::Apart: return 0;
+        case OverlapResult::Unknown: break;
+    }
     btGjkEpaSolver2::sResults result;
     btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
     if (guess.length2() < btScalar(1e-12)) guess.setValue(1, 0, 0);
