@@ -40,7 +40,8 @@ inline int PlatesOnBelts(const engine::Scene& scene) {
 /// What a scene holds, for the benchmarks' reports.
 struct Crowd {
     int customers = 0, plates = 0, objects = 0, tables = 0, worked = 0, stations = 0;
-    int customerCap = 0;          ///< most customers present at once (the spawner's cap less one)
+    int customerCap = 0;          ///< most customers waiting at once (the spawner's cap less one)
+    int waiting = 0;              ///< customers the spawner counts as present (not yet done)
     int tablesOpen = 0;           ///< tables the table manager has open
     int bills = 0;                ///< bills in the scene (lying, flying or on belts)
     int agents = 0, walking = 0;  ///< navigation agents enabled; those moving
@@ -61,7 +62,10 @@ inline Crowd Count(engine::Scene& scene) {
     scene.FindObjectsOfType(stations);
     c.stations = static_cast<int>(stations.size());
     for (auto* s : stations) c.worked += s->haveCooker;
-    if (auto* spawner = scene.FindObjectOfType<game::CustomerManager>()) c.customerCap = spawner->场内最多顾客上限 - 1;
+    if (auto* spawner = scene.FindObjectOfType<game::CustomerManager>()) {
+        c.customerCap = spawner->场内最多顾客上限 - 1;
+        c.waiting = spawner->curWait;
+    }
     if (auto* tables = scene.FindObjectOfType<game::TableManager>()) c.tablesOpen = tables->获取当前关卡内全部开放餐桌();
     std::vector<game::Money*> bills;
     scene.FindObjectsOfType(bills);
@@ -81,13 +85,14 @@ inline Crowd Count(engine::Scene& scene) {
     return c;
 }
 
-/// One line: "customers 59 (cap 59), tables open 8 of 8, ...".
+/// One line: "customers 64 (59 waiting, cap 59), ...": customers done and walking away
+/// are counted, not waited for.
 inline std::string Describe(const Crowd& c) {
     char line[400];
     std::snprintf(line, sizeof line,
-                  "customers %d (cap %d), agents %d (%d walking), tables open %d of %d, plates %d, bills %d, "
+                  "customers %d (%d waiting, cap %d), agents %d (%d walking), tables open %d of %d, plates %d, bills %d, "
                   "stations %d (worked %d), bodies %d, colliders %d, objects %d",
-                  c.customers, c.customerCap, c.agents, c.walking, c.tablesOpen, c.tables, c.plates, c.bills,
+                  c.customers, c.waiting, c.customerCap, c.agents, c.walking, c.tablesOpen, c.tables, c.plates, c.bills,
                   c.stations, c.worked, c.bodies, c.colliders, c.objects);
     return line;
 }

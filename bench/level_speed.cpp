@@ -204,6 +204,7 @@ bool MeasureLevel(const fs::path& folder, int level, const Options& o, Row& row)
             runtime.Frame(bench::kFrame);
             auto end = Clock::now();
             allocations += bench::heap::End();
+            bench::heap::KeepSites(true);
             times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             if (runtime.CurrentBuildIndex() != level) {
                 row.ended = true;

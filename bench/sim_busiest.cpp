@@ -9,6 +9,7 @@
 //
 //   bench_sim_busiest [--warmup SECONDS] [--frames N] [--plates N] [--seed N] [--state-json FILE]
 //
+// SUSHIYA_BENCH_ALLOCATION_SITES=1 also prints where the steady frames allocate.
 // --warmup is the longest warm-up; it ends earlier once the scene is full.
 // Targets: frames with a physics step at most 0.3 ms median, and no allocation
 // in a steady frame (one in which no object is created or destroyed).
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
     bench::BuyEverything(runtime, step);
     // The crowd builds up: customers arrive up to the cap, belts fill.
     auto full = [&](const bench::Crowd& c) {
-        return c.customers >= c.customerCap && c.tablesOpen == c.tables && c.plates >= options.plates * 9 / 10;
+        return c.waiting >= c.customerCap && c.tablesOpen == c.tables && c.plates >= options.plates * 9 / 10;
     };
     double warmed = 0;
     for (bool done = false; !done && warmed < options.warmup;) {
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
         allocs.push_back(bench::heap::End());
         (physics && physics->StepCount() != steps ? stepped : plain).push_back(Micros(end - start));
         steady.push_back(bench::Population(*runtime.CurrentScene()) == before ? 1 : 0);
+        bench::heap::KeepSites(steady.back() != 0);  // SUSHIYA_BENCH_ALLOCATION_SITES: steady frames' only
         if (f % 600 == 599) {
             bench::Crowd c = bench::Count(*runtime.CurrentScene());
             least.customers = std::min(least.customers, c.customers);

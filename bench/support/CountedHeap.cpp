@@ -25,6 +25,14 @@ struct Site {
 };
 Site sites[kSites];
 int tracing = -1;  // unknown until first asked
+// This frame's stacks, until KeepSites() says whether they count.
+constexpr int kPending = 512;
+struct Pending {
+    void* frames[kDepth];
+    int depth;
+};
+thread_local Pending pending[kPending];
+thread_local int pendingCount = 0;
 thread_local bool inTrace = false;
 
 void RecordSite() {
@@ -36,22 +44,28 @@ void RecordSite() {
     inTrace = true;  // backtrace() allocates once, when it loads its unwinder
     void* frames[kDepth + 2];
     int n = backtrace(frames, kDepth + 2) - 2;
-    if (n > 0) {
-        std::size_t hash = 1469598103934665603ull;
-        for (int i = 0; i < n; ++i) hash = (hash ^ reinterpret_cast<std::uintptr_t>(frames[i + 2])) * 1099511628211ull;
-        for (std::size_t probe = 0; probe < kSites; ++probe) {
-            Site& s = sites[(hash + probe) % kSites];
-            if (s.count == 0) {
-                std::memcpy(s.frames, frames + 2, sizeof(void*) * static_cast<std::size_t>(n));
-                s.depth = n;
-            } else if (s.depth != n || std::memcmp(s.frames, frames + 2, sizeof(void*) * static_cast<std::size_t>(n))) {
-                continue;
-            }
-            ++s.count;
-            break;
-        }
+    if (n > 0 && pendingCount < kPending) {
+        Pending& p = pending[pendingCount++];
+        std::memcpy(p.frames, frames + 2, sizeof(void*) * static_cast<std::size_t>(n));
+        p.depth = n;
     }
     inTrace = false;
+}
+
+void Merge(void* const* frames, int n) {
+    std::size_t hash = 1469598103934665603ull;
+    for (int i = 0; i < n; ++i) hash = (hash ^ reinterpret_cast<std::uintptr_t>(frames[i])) * 1099511628211ull;
+    for (std::size_t probe = 0; probe < kSites; ++probe) {
+        Site& s = sites[(hash + probe) % kSites];
+        if (s.count == 0) {
+            std::memcpy(s.frames, frames, sizeof(void*) * static_cast<std::size_t>(n));
+            s.depth = n;
+        } else if (s.depth != n || std::memcmp(s.frames, frames, sizeof(void*) * static_cast<std::size_t>(n))) {
+            continue;
+        }
+        ++s.count;
+        break;
+    }
 }
 
 inline void Note() {
@@ -60,6 +74,12 @@ inline void Note() {
     RecordSite();
 }
 }  // namespace
+
+void bench::heap::KeepSites(bool keep) {
+    if (keep)
+        for (int i = 0; i < pendingCount; ++i) Merge(pending[i].frames, pending[i].depth);
+    pendingCount = 0;
+}
 
 void bench::heap::ReportSites(int top) {
     if (tracing != 1) return;

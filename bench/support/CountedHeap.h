@@ -19,5 +19,8 @@ std::uint64_t End();
 /// grouped by call stack; this prints the `top` commonest to stderr (module+offset
 /// addresses, for addr2line). Does nothing otherwise.
 void ReportSites(int top);
+/// The call stacks recorded since the last Begin() join the report (true) or are
+/// forgotten (false, e.g. for a frame that created objects). Until called they wait.
+void KeepSites(bool keep);
 
 }  // namespace bench::heap
