@@ -378,6 +378,8 @@ void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
     r.isTrigger = c.isTrigger;
     r.kind = c.isTrigger ? PhysicsObjectTag::Kind::Trigger : PhysicsObjectTag::Kind::StaticSolid;
     r.parent = c.GetTransform().Parent();
+    if (!owner)
+        if (Rigidbody* idle = c.GetObject().GetComponentInParent<Rigidbody>()) r.parentBody = idle->Id();
     r.slot = colliders.size();
     c.record = &r;
     colliders.push_back(std::move(owned));

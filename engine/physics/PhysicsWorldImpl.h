@@ -66,6 +66,10 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     ObjectId id;
     /// The body it is part of; null when static.
     PhysicsBodyRecord* body = nullptr;
+    /// Static: a Rigidbody on its object or above that takes no part (switched off), which
+    /// hears its triggers all the same. Looked up when the record is made: adding, removing
+    /// or switching a body remakes the records below it.
+    ObjectId parentBody;
     bool isTrigger = false;
     /// Null while the collider's values are unusable (it is then out of the world).
     std::unique_ptr<btCollisionShape> shape;
