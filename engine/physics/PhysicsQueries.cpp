@@ -70,6 +70,33 @@ void PhysicsWorld::Impl::CollectInBounds(const btVector3& lower, const btVector3
     }
 }
 
+bool PhysicsWorld::Impl::ChildrenNear(const btCompoundShape& compound, const btTransform& pose,
+                                      const btVector3& lower, const btVector3& upper, std::vector<int>& out) {
+    out.clear();
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree) return false;
+    if (!tree->m_root) return true;
+    // The world box in the compound's frame: the box around the turned box.
+    const btVector3 centre = pose.invXform((lower + upper) * btScalar(0.5));
+    const btVector3 half = pose.getBasis().transpose().absolute() * ((upper - lower) * btScalar(0.5));
+    const btDbvtVolume bounds = btDbvtVolume::FromCE(centre, half);
+    queryStack.clear();
+    queryStack.push_back(tree->m_root);
+    while (!queryStack.empty()) {
+        const btDbvtNode* node = queryStack.back();
+        queryStack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+            queryStack.push_back(node->childs[0]);
+            queryStack.push_back(node->childs[1]);
+        } else {
+            out.push_back(node->dataAsInt);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
 std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                                         bool includeTriggers) {
     out.clear();
@@ -104,7 +131,7 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, s
             continue;
         }
         const auto& body = *static_cast<const PhysicsBodyRecord*>(tag);
-        for (std::size_t i = 0; i < body.shaped.size(); ++i) {
+        auto test = [&](std::size_t i) {
             const btTransform piece =
                 body.compound ? pose * body.compound->getChildTransform(static_cast<int>(i)) : pose;
             switch (SphereOverlap(c, r, *body.shaped[i]->shape, piece)) {
@@ -112,7 +139,14 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, s
                 case OverlapResult::Apart: break;
                 case OverlapResult::Unknown: bulletNeeded = true; break;
             }
+        };
+        // A ring of many slats: only those whose bounds reach the sphere.
+        if (body.compound && w.ChildrenNear(*body.compound, pose, c - btVector3(r, r, r), c + btVector3(r, r, r),
+                                            w.childScratch)) {
+            for (int i : w.childScratch) test(static_cast<std::size_t>(i));
+            continue;
         }
+        for (std::size_t i = 0; i < body.shaped.size(); ++i) test(i);
     }
     if (bulletNeeded) {
         w.querySphere.setUnscaledRadius(r);

@@ -42,8 +42,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 // The convex pieces of an object that reach into the other side's bounds (a curved
 // belt of slats mostly lies far from a zone); false when it has a shape GJK cannot
 // take (a mesh).
-bool TriggerPiecesOf(const btCollisionObject* object, const btVector3& otherLower, const btVector3& otherUpper,
-                     std::vector<TriggerPiece>& out) {
+bool TriggerPiecesOf(PhysicsWorld::Impl& world, const btCollisionObject* object, const btVector3& otherLower,
+                     const btVector3& otherUpper, std::vector<TriggerPiece>& out) {
     const auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
     if (!tag) return false;
     auto add = [&](const PhysicsColliderRecord& r, const btTransform& pose) {
@@ -58,6 +58,14 @@ bool TriggerPiecesOf(const btCollisionObject* object, const btVector3& otherLowe
     if (tag->kind != PhysicsObjectTag::Kind::Body)
         return add(*static_cast<const PhysicsColliderRecord*>(tag), object->getWorldTransform());
     const auto* body = static_cast<const PhysicsBodyRecord*>(tag);
+    // Meshes are a body's only solid, never in a compound: a compound's pieces are convex.
+    if (body->compound && world.ChildrenNear(*body->compound, object->getWorldTransform(), otherLower, otherUpper,
+                                             world.childScratch)) {
+        for (int i : world.childScratch)
+            add(*body->shaped[static_cast<std::size_t>(i)],
+                object->getWorldTransform() * body->compound->getChildTransform(i));
+        return true;
+    }
     for (std::size_t i = 0; i < body->shaped.size(); ++i) {
         btTransform offset = body->compound ? body->compound->getChildTransform(static_cast<int>(i))
                                             : btTransform::getIdentity();
@@ -171,8 +179,8 @@ void PhysicsWorld::Impl::FindOverlaps() {
         pieces1.clear();
         const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
         const btBroadphaseProxy* p1 = o1->getBroadphaseHandle();
-        bool exact = TriggerPiecesOf(o0, p1->m_aabbMin, p1->m_aabbMax, pieces0) &&
-                     TriggerPiecesOf(o1, p0->m_aabbMin, p0->m_aabbMax, pieces1);
+        bool exact = TriggerPiecesOf(*this, o0, p1->m_aabbMin, p1->m_aabbMax, pieces0) &&
+                     TriggerPiecesOf(*this, o1, p0->m_aabbMin, p0->m_aabbMax, pieces1);
         for (std::size_t a = 0; exact && a < pieces0.size(); ++a)
             for (std::size_t b = 0; exact && b < pieces1.size(); ++b) {
                 if (!pieces0[a].trigger && !pieces1[b].trigger) continue;

@@ -295,6 +295,7 @@ struct PhysicsWorld::Impl {
     btCollisionObject queryObject;
     std::vector<const btDbvtNode*> queryStack;
     std::vector<btCollisionObject*> queryFound;
+    std::vector<int> childScratch;
     /// Mesh colliders in the world: boxes need polyhedral features (for face contacts
     /// on triangles) only while there is one.
     int meshColliders = 0;
@@ -319,6 +320,10 @@ struct PhysicsWorld::Impl {
     bool BuildShape(PhysicsColliderRecord& record);
     bool RescaleShape(PhysicsColliderRecord& record, const glm::vec3& scale);
     void CollectInBounds(const btVector3& lower, const btVector3& upper, int group, int mask);
+    /// The children of a body's compound (with its bounds tree) whose bounds meet the
+    /// world box, in child order, into `out`; false when the compound has no tree.
+    bool ChildrenNear(const btCompoundShape& compound, const btTransform& pose, const btVector3& lower,
+                      const btVector3& upper, std::vector<int>& out);
     void ComputeOffset(PhysicsColliderRecord& record);
     void AddColliderObject(PhysicsColliderRecord& record);
     void RemoveColliderObject(PhysicsColliderRecord& record);

@@ -77,9 +77,6 @@ glm::mat4 Transform::LocalToWorld() const {
 }
 
 glm::vec3 Transform::Position() const {
-    // Brought up to date (although only the parent's matrix is used) so that the next
-    // change counts: a dirty transform does not count again.
-    if (dirty) UpdateWorld();
     return parent ? glm::vec3(parent->LocalToWorld() * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 

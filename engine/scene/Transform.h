@@ -79,8 +79,9 @@ public:
     /// World-to-local matrix, the inverse of LocalToWorld().
     const glm::mat4& WorldToLocal() const;
     /// Goes up whenever the world placement may have changed (a local value of this
-    /// transform or of one above it, or the parent). Reading the placement after it
-    /// changed makes the next change count again.
+    /// transform or of one above it, or the parent). A change after a read of Rotation(),
+    /// LossyScale() or LocalToWorld() always counts; changes before the next such read
+    /// may count once together (Position() alone does not bring the cache up to date).
     std::uint64_t ChangeCount() const { return changes; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;

@@ -2,6 +2,7 @@
 // exactly the colliders it intersects (triggers on request), and ray casts.
 
 #include <algorithm>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 // small sphere inside the shape's bounds, just off its surface, and one just into it.
 struct ShapeCase {
     const char* name;
-    int shape;  // 0 box turned 45 degrees, 1 sphere, 2 capsule, 3 a body of two child boxes
+    int shape;  // 0 box turned 45 degrees, 1 sphere, 2 capsule, 3 a body of two child boxes, 4 of twelve
     glm::vec3 centre;
     float radius;
     const char* found;  // "" for nothing
@@ -147,6 +148,19 @@ TEST_P(SphereAgainstShapes, FindsTheShapeOnlyWhereItReallyIs) {
             }
             break;
         }
+        case 4: {
+            // A body of many pieces (as a curved belt's slats), turned: its pieces are found
+            // through the compound's own bounds tree.
+            GameObject& ring = scene.CreateObject("slats");
+            ring.GetTransform().SetEulerAngles({0, 90, 0});  // local +x runs along world -z
+            AddBody(ring, Motion::Kinematic);
+            for (int i = 0; i < 12; ++i) {
+                GameObject& slat = scene.CreateObject("slat" + std::to_string(i), &ring.GetTransform());
+                slat.GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
+                slat.AddComponent<engine::BoxCollider>().size = {0.4f, 0.4f, 0.4f};
+            }
+            break;
+        }
     }
     Step();
     std::vector<Collider*> found;
@@ -164,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"OffACapsulesCap", 2, {0.35f, 0.95f, 0}, 0.1f, ""},  // 0.13 off the cap
                       ShapeCase{"IntoACapsulesCap", 2, {0.35f, 0.95f, 0}, 0.15f, "pillar"},
                       ShapeCase{"BetweenABodysPieces", 3, {0, 0, 0}, 0.3f, ""},
-                      ShapeCase{"IntoOneOfABodysPieces", 3, {0.6f, 0, 0}, 0.3f, "right"}),
+                      ShapeCase{"IntoOneOfABodysPieces", 3, {0.6f, 0, 0}, 0.3f, "right"},
+                      ShapeCase{"BetweenManyPieces", 4, {0, 0, -5.5f}, 0.2f, ""},
+                      ShapeCase{"IntoOneOfManyPieces", 4, {0, 0.1f, -7.3f}, 0.2f, "slat7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

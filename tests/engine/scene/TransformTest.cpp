@@ -97,13 +97,13 @@ TEST(Transform, WorldPlacementFollowsEveryChangeAboveIt) {
 }
 
 // A reader (physics) compares the count with the one it saw when it last read the
-// placement: every change made after such a read must show, however many came before.
+// rotation: every change made after such a read must show, however many came before.
 TEST(Transform, EveryChangeAfterAReadShowsInTheCount) {
     Rig rig;
     engine::Transform& leaf = rig.leaf->GetTransform();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        (void)leaf.Position();
+        (void)leaf.Rotation();
         const std::uint64_t seen = leaf.ChangeCount();
         rig.middle->GetTransform().SetLocalPosition({0, 2.0f + static_cast<float>(round), 0});
         rig.root->GetTransform().SetLocalScale({1, 1, 1});  // a second change before anyone reads
