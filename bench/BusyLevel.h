@@ -10,10 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "engine/nav/NavComponents.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "game/dining/CustomerAI.h"
+#include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
+#include "game/dining/TableManager.h"
+#include "game/player/Money.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
 #include "game/progression/UnlockManager.h"
@@ -32,8 +37,15 @@ inline int PlatesOnBelts(const engine::Scene& scene) {
     return static_cast<int>(plates.size());
 }
 
+/// What a scene holds, for the benchmarks' reports.
 struct Crowd {
     int customers = 0, plates = 0, objects = 0, tables = 0, worked = 0, stations = 0;
+    int customerCap = 0;          ///< most customers waiting at once (the spawner's cap less one)
+    int waiting = 0;              ///< customers the spawner counts as present (not yet done)
+    int tablesOpen = 0;           ///< tables the table manager has open
+    int bills = 0;                ///< bills in the scene (lying, flying or on belts)
+    int agents = 0, walking = 0;  ///< navigation agents enabled; those moving
+    int bodies = 0, colliders = 0;  ///< in the physics world at its last step
 };
 
 inline Crowd Count(engine::Scene& scene) {
@@ -50,8 +62,46 @@ inline Crowd Count(engine::Scene& scene) {
     scene.FindObjectsOfType(stations);
     c.stations = static_cast<int>(stations.size());
     for (auto* s : stations) c.worked += s->haveCooker;
+    if (auto* spawner = scene.FindObjectOfType<game::CustomerManager>()) {
+        c.customerCap = spawner->场内最多顾客上限 - 1;
+        c.waiting = spawner->curWait;
+    }
+    if (auto* tables = scene.FindObjectOfType<game::TableManager>()) c.tablesOpen = tables->获取当前关卡内全部开放餐桌();
+    std::vector<game::Money*> bills;
+    scene.FindObjectsOfType(bills);
+    c.bills = static_cast<int>(bills.size());
+    std::vector<engine::NavMeshAgent*> agents;
+    scene.FindObjectsOfType(agents);
+    for (engine::NavMeshAgent* a : agents) {
+        if (!a->Enabled() || !a->GetObject().ActiveInHierarchy()) continue;
+        ++c.agents;
+        const glm::vec3 v = a->Velocity();
+        c.walking += v.x * v.x + v.z * v.z > 0.01f;
+    }
+    if (auto* physics = scene.FindSystem<engine::PhysicsWorld>()) {
+        c.bodies = physics->LastStepStats().bodies;
+        c.colliders = physics->LastStepStats().colliders;
+    }
     return c;
 }
+
+/// One line: "customers 64 (59 waiting, cap 59), ...": customers done and walking away
+/// are counted, not waited for.
+inline std::string Describe(const Crowd& c) {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "customers %d (%d waiting, cap %d), agents %d (%d walking), tables open %d of %d, plates %d, bills %d, "
+                  "stations %d (worked %d), bodies %d, colliders %d, objects %d",
+                  c.customers, c.waiting, c.customerCap, c.agents, c.walking, c.tablesOpen, c.tables, c.plates, c.bills,
+                  c.stations, c.worked, c.bodies, c.colliders, c.objects);
+    return line;
+}
+
+/// Mean, median and 99th percentile of a list of frame times.
+struct Spread {
+    std::size_t count = 0;
+    double mean = 0, median = 0, p99 = 0, max = 0;
+};
 
 /// One player cannot carry for seven stations: a supplier tops up every input
 /// shelf between frames, so every station has work, while the belts carry
@@ -65,6 +115,19 @@ inline void Restock(engine::Scene& scene, int plateTarget) {
         for (const auto& ref : s->needStations)
             if (game::StationLink* shelf = ref.Get(); shelf && shelf->curcount < shelf->maxcount)
                 shelf->LoadSaveFoods(shelf->needStr, shelf->maxcount - shelf->curcount);
+}
+
+/// The spawner sends a customer every few seconds and the kitchen serves them about as
+/// fast, so the crowd settles below the cap. The busiest state has the cap reached:
+/// up to `perCall` more customers are sent (as the spawner sends them) while below it.
+inline void FillToCap(engine::Scene& scene, int perCall) {
+    auto* spawner = scene.FindObjectOfType<game::CustomerManager>();
+    if (!spawner) return;
+    for (int i = 0; i < perCall && spawner->curWait < spawner->场内最多顾客上限 - 1; ++i) {
+        const int before = spawner->curWait;
+        spawner->SpawnOnePeople();
+        if (spawner->curWait == before) break;
+    }
 }
 
 /// Starts `level` from a store that says so; false when it does not start.
@@ -131,6 +194,18 @@ inline double Percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
+}
+
+inline Spread SpreadOf(const std::vector<double>& v) {
+    Spread s;
+    s.count = v.size();
+    if (v.empty()) return s;
+    for (double x : v) s.mean += x;
+    s.mean /= static_cast<double>(v.size());
+    s.median = Percentile(v, 0.5);
+    s.p99 = Percentile(v, 0.99);
+    s.max = Percentile(v, 1.0);
+    return s;
 }
 
 }  // namespace bench

@@ -1,14 +1,18 @@
-// The simulation frame at the busiest moment of level 5: every pad paid (all
+// The simulation frame at the busiest state of level 5: every pad paid (all
 // tables open, every station and shelf built), chefs hired at every station,
-// the built-in player stocking and serving, run until customers and belts are
-// saturated. Then, per frame: the whole frame (median, 99th percentile), its
-// stages (physics, navigation, game logic, tweens, store commit) and the heap
-// allocations made inside it.
+// the built-in player stocking and serving, customers sent while below the
+// spawner's cap, run until the cap is reached and the belts are loaded. Then, per frame: the whole frame,
+// apart for frames with and without a physics step (median, mean, p99), its
+// stages (physics, navigation, game logic, tweens, store commit), and every
+// call into the allocator made inside it (malloc and its kin, which operator
+// new, Bullet, Detour and SQLite all go through).
 //
 //   bench_sim_busiest [--warmup SECONDS] [--frames N] [--plates N] [--seed N] [--state-json FILE]
 //
-// Target: a median frame of at most 0.25 ms on one core, and no allocation in
-// a steady frame in which no object is created.
+// SUSHIYA_BENCH_ALLOCATION_SITES=1 also prints where the steady frames allocate.
+// --warmup is the longest warm-up; it ends earlier once the scene is full.
+// Targets: frames with a physics step at most 0.3 ms median, and no allocation
+// in a steady frame (one in which no object is created or destroyed).
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <utility>
 #include <string>
 #include <unistd.h>
@@ -29,53 +32,8 @@
 #include "engine/scene/FrameStages.h"
 #include "engine/scene/Runtime.h"
 #include "bench/BusyLevel.h"
+#include "bench/support/CountedHeap.h"
 #include "game/GameComponents.h"
-
-// --- heap allocations, counted on the frame's thread while asked --------------------------------
-
-namespace {
-thread_local bool countAllocations = false;
-thread_local std::uint64_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    if (countAllocations) ++allocations;
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return AllocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -135,7 +93,7 @@ private:
 };
 
 struct Options {
-    double warmup = 300.0;
+    double warmup = 600.0;
     int frames = 6000;
     int plates = 80;
     std::uint64_t seed = 1;
@@ -172,6 +130,12 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+// Every two seconds: input shelves topped up, customers sent while below the cap.
+void Supply(engine::Scene& scene, int plates) {
+    bench::Restock(scene, plates);
+    bench::FillToCap(scene, 6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +158,7 @@ int main(int argc, char** argv) {
     // The built-in player at the stick, the supplier every two seconds.
     auto step = [&](double seconds) {
         for (int f = 0, n = static_cast<int>(seconds * 120.0 + 0.5); f < n; ++f) {
-            if (runtime.CurrentScene()->FrameCount() % 240 == 0) bench::Restock(*runtime.CurrentScene(), options.plates);
+            if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
             autoplay.BeforeFrame();
             runtime.Frame(bench::kFrame);
         }
@@ -202,39 +166,52 @@ int main(int argc, char** argv) {
     if (!bench::StartLevel(runtime, 5, step)) return 1;
     bench::BuyEverything(runtime, step);
     // The crowd builds up: customers arrive up to the cap, belts fill.
-    for (double t = 0; t < options.warmup; t += 30.0) {
+    auto full = [&](const bench::Crowd& c) {
+        return c.waiting >= c.customerCap && c.tablesOpen == c.tables && c.plates >= options.plates * 9 / 10;
+    };
+    double warmed = 0;
+    for (bool done = false; !done && warmed < options.warmup;) {
         step(30.0);
+        warmed += 30.0;
         bench::Crowd c = bench::Count(*runtime.CurrentScene());
-        std::printf("warm-up %4.0f s: customers %d, plates %d, objects %d, stations %d (worked %d), tables %d\n",
-                    t + 30.0, c.customers, c.plates, c.objects, c.stations, c.worked, c.tables);
+        done = warmed >= 60.0 && full(c);
+        std::printf("warm-up %4.0f s: %s\n", warmed, bench::Describe(c).c_str());
     }
 
     if (!options.stateJson.empty() && !app::WriteVisibleState(runtime, options.stateJson)) return 1;
 
-    std::vector<double> whole;
+    auto* physics = runtime.CurrentScene()->FindSystem<engine::PhysicsWorld>();
+    std::vector<double> stepped, plain;
     std::vector<std::uint64_t> allocs;
-    std::vector<std::size_t> objects;
-    whole.reserve(static_cast<std::size_t>(options.frames));
+    std::vector<char> steady;
+    bench::Crowd least = bench::Count(*runtime.CurrentScene()), most = least;
     for (int f = 0; f < options.frames; ++f) {
-        if (runtime.CurrentScene()->FrameCount() % 240 == 0) bench::Restock(*runtime.CurrentScene(), options.plates);
+        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
         autoplay.BeforeFrame();
         const auto before = bench::Population(*runtime.CurrentScene());
-        allocations = 0;
-        countAllocations = true;
+        const std::uint64_t steps = physics ? physics->StepCount() : 0;
+        bench::heap::Begin();
         auto start = Clock::now();
         runtime.Frame(bench::kFrame);
         auto end = Clock::now();
-        countAllocations = false;
-        whole.push_back(Micros(end - start));
-        allocs.push_back(allocations);
-        objects.push_back(bench::Population(*runtime.CurrentScene()) != before ? 1 : 0);
+        allocs.push_back(bench::heap::End());
+        (physics && physics->StepCount() != steps ? stepped : plain).push_back(Micros(end - start));
+        steady.push_back(bench::Population(*runtime.CurrentScene()) == before ? 1 : 0);
+        bench::heap::KeepSites(steady.back() != 0);  // SUSHIYA_BENCH_ALLOCATION_SITES: steady frames' only
+        if (f % 600 == 599) {
+            bench::Crowd c = bench::Count(*runtime.CurrentScene());
+            least.customers = std::min(least.customers, c.customers);
+            most.customers = std::max(most.customers, c.customers);
+            least.plates = std::min(least.plates, c.plates);
+            most.plates = std::max(most.plates, c.plates);
+        }
     }
 
     StageClock clock(runtime);
     runtime.SetStageListener(&clock);
     std::vector<double> groups[GroupCount];
     for (int f = 0; f < options.frames; ++f) {
-        if (runtime.CurrentScene()->FrameCount() % 240 == 0) bench::Restock(*runtime.CurrentScene(), options.plates);
+        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
         autoplay.BeforeFrame();
         std::fill(std::begin(clock.frame), std::end(clock.frame), 0.0);
         runtime.Frame(bench::kFrame);
@@ -243,16 +220,23 @@ int main(int argc, char** argv) {
     runtime.SetStageListener(nullptr);
 
     bench::Crowd c = bench::Count(*runtime.CurrentScene());
-    std::printf("\nlevel 5, busiest: customers %d, plates %d, objects %d, stations %d (worked %d), tables %d\n",
-                c.customers, c.plates, c.objects, c.stations, c.worked, c.tables);
-    std::printf("whole frame (%d frames): median %.1f us, p99 %.1f us, max %.1f us\n", options.frames,
-                bench::Percentile(whole, 0.5), bench::Percentile(whole, 0.99), bench::Percentile(whole, 1.0));
-    std::printf("%-14s %10s %10s %10s\n", "stage", "median us", "mean us", "p99 us");
+    std::printf("\nlevel 5, busiest, at the end: %s\n", bench::Describe(c).c_str());
+    std::printf("while measured: customers %d-%d, plates %d-%d\n", least.customers, most.customers, least.plates,
+                most.plates);
+    std::vector<double> whole = stepped;
+    whole.insert(whole.end(), plain.begin(), plain.end());
+    std::printf("%-26s %7s %10s %10s %10s %10s\n", "frames", "count", "median us", "mean us", "p99 us", "max us");
+    auto row = [](const char* name, const std::vector<double>& v) {
+        bench::Spread s = bench::SpreadOf(v);
+        std::printf("%-26s %7zu %10.1f %10.1f %10.1f %10.1f\n", name, s.count, s.median, s.mean, s.p99, s.max);
+    };
+    row("all", whole);
+    row("with a physics step", stepped);
+    row("without a physics step", plain);
+    std::printf("\n%-14s %10s %10s %10s\n", "stage", "median us", "mean us", "p99 us");
     for (int g = 0; g < GroupCount; ++g) {
-        double sum = 0;
-        for (double v : groups[g]) sum += v;
-        std::printf("%-14s %10.1f %10.1f %10.1f\n", kGroupNames[g], bench::Percentile(groups[g], 0.5),
-                    sum / static_cast<double>(groups[g].size()), bench::Percentile(groups[g], 0.99));
+        bench::Spread s = bench::SpreadOf(groups[g]);
+        std::printf("%-14s %10.1f %10.1f %10.1f\n", kGroupNames[g], s.median, s.mean, s.p99);
     }
     if (clock.steps > 0) {
         auto ms = [&](int i) { return clock.stepSplit[i] * 1000.0 / clock.steps; };
@@ -260,19 +244,27 @@ int main(int argc, char** argv) {
                     "after %.0f, trigger overlaps %.0f, trigger callbacks %.0f\n",
                     clock.bodies, clock.pairs, ms(0), ms(1), ms(2), ms(3), ms(4));
     }
-    std::uint64_t steadyFrames = 0, steadyWithAlloc = 0, steadyAllocs = 0, total = 0;
-    for (std::size_t i = 0; i < allocs.size(); ++i) {
-        total += allocs[i];
-        if (objects[i]) continue;
-        ++steadyFrames;
-        steadyAllocs += allocs[i];
-        steadyWithAlloc += allocs[i] > 0;
+    if (!bench::heap::Counting()) {
+        std::printf("allocations: not counted in a sanitizer build\n");
+    } else {
+        std::uint64_t steadyFrames = 0, steadyWithAlloc = 0, steadyAllocs = 0, total = 0, worst = 0;
+        for (std::size_t i = 0; i < allocs.size(); ++i) {
+            total += allocs[i];
+            if (!steady[i]) continue;
+            ++steadyFrames;
+            steadyAllocs += allocs[i];
+            steadyWithAlloc += allocs[i] > 0;
+            worst = std::max(worst, allocs[i]);
+        }
+        std::printf("allocations (malloc family, operator new included): %.2f per frame on average; steady frames "
+                    "(no object created or destroyed): %llu, %llu of them allocate, %.2f allocations per steady "
+                    "frame, at most %llu\n",
+                    static_cast<double>(total) / static_cast<double>(allocs.size()),
+                    static_cast<unsigned long long>(steadyFrames), static_cast<unsigned long long>(steadyWithAlloc),
+                    steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0.0,
+                    static_cast<unsigned long long>(worst));
     }
-    std::printf("heap allocations: %.2f per frame on average; frames without a created or destroyed object: %llu, "
-                "%llu of them allocate (%.2f allocations per such frame)\n",
-                static_cast<double>(total) / static_cast<double>(allocs.size()),
-                static_cast<unsigned long long>(steadyFrames), static_cast<unsigned long long>(steadyWithAlloc),
-                steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0.0);
+    bench::heap::ReportSites(15);
     prefs->Close();
     fs::remove_all(dir);
     return 0;

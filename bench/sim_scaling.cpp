@@ -6,7 +6,9 @@
 //
 //   bench_sim_scaling [--customers N] [--plates N] [--bills N] [--frames N]
 //
-// The cost per frame should grow no faster than the load (linearly or better).
+// Each row says what the scene held while measured (customers, plates and bills
+// at the start and at the end; the front customers eat plates and leave bills),
+// and its load against the 1x row's: the cost should grow no faster than that.
 
 #include <chrono>
 #include <cstdio>
@@ -68,7 +70,11 @@ glm::vec3 OverBelt(game::LinearConveyor& belt, float t) {
 
 struct Result {
     double median = 0, mean = 0, p99 = 0;
-    bench::Crowd crowd;
+    bench::Crowd start, end;
+    /// Customers, plates and bills held, averaged over the start and the end.
+    double Load() const {
+        return 0.5 * (start.customers + start.plates + start.bills + end.customers + end.plates + end.bills);
+    }
 };
 
 Result Measure(int scale, const Options& o) {
@@ -123,6 +129,8 @@ Result Measure(int scale, const Options& o) {
     }
     // The customers walk to their queues, plates and bills settle.
     step(40.0);
+    Result r;
+    r.start = bench::Count(scene);
 
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(o.frames));
@@ -131,12 +139,11 @@ Result Measure(int scale, const Options& o) {
         runtime.Frame(bench::kFrame);
         frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
-    Result r;
     r.median = bench::Percentile(frames, 0.5);
     r.p99 = bench::Percentile(frames, 0.99);
     for (double v : frames) r.mean += v;
     r.mean /= static_cast<double>(frames.size());
-    r.crowd = bench::Count(scene);
+    r.end = bench::Count(scene);
     return r;
 }
 
@@ -148,15 +155,20 @@ int main(int argc, char** argv) {
     game::RegisterGameComponents();
     std::printf("base load: %d customers, %d plates, %d bills; %d frames each\n", options.customers, options.plates,
                 options.bills, options.frames);
-    std::printf("%6s %10s %7s %8s %10s %10s %10s %12s\n", "scale", "customers", "plates", "objects", "median us",
-                "mean us", "p99 us", "mean / 1x");
-    double base = 0;
+    std::printf("%6s %14s %10s %10s %8s %10s %10s %10s %10s %10s\n", "scale", "customers", "plates", "bills",
+                "objects", "median us", "mean us", "p99 us", "load/1x", "mean/1x");
+    Result base;
     for (int scale : {1, 4, 16}) {
         Result r = Measure(scale, options);
-        if (scale == 1) base = r.mean;
-        std::printf("%5dx %10d %7d %8d %10.1f %10.1f %10.1f %11.2fx\n", scale, r.crowd.customers, r.crowd.plates,
-                    r.crowd.objects, r.median, r.mean, r.p99, r.mean / base);
+        if (scale == 1) base = r;
+        char customers[32], plates[32], bills[32];
+        std::snprintf(customers, sizeof customers, "%d-%d/%d", r.start.customers, r.end.customers, options.customers * scale);
+        std::snprintf(plates, sizeof plates, "%d-%d/%d", r.start.plates, r.end.plates, options.plates * scale);
+        std::snprintf(bills, sizeof bills, "%d-%d/%d", r.start.bills, r.end.bills, options.bills * scale);
+        std::printf("%5dx %14s %10s %10s %8d %10.1f %10.1f %10.1f %9.2fx %9.2fx\n", scale, customers, plates, bills,
+                    r.end.objects, r.median, r.mean, r.p99, r.Load() / base.Load(), r.mean / base.mean);
         std::fflush(stdout);
     }
+    std::printf("(held at the start-end of the measurement / asked for)\n");
     return 0;
 }

@@ -64,13 +64,18 @@ void NavSystem::BeforeUpdate(double deltaTime) {
     for (NavMeshAgent* a : agents) {
         if (a->GetObject().IsDestroying() || a->agent.IsNull() || !a->written) continue;
         glm::vec3 p = a->GetTransform().Position();
-        if (glm::distance(p, a->lastWritten) > 1e-3f) world.Warp(a->agent, p);
+        if (glm::distance(p, a->lastWritten) > 1e-3f) {
+            world.Warp(a->agent, p);
+            a->written = false;  // written again below, wherever the warp put it
+        }
     }
     world.Update(static_cast<float>(deltaTime));
     for (NavMeshAgent* a : agents) {
         if (a->GetObject().IsDestroying() || a->agent.IsNull() || !world.IsPlaced(a->agent)) continue;
         Transform& t = a->GetTransform();
         glm::vec3 p = world.Position(a->agent);
+        if (a->written && p == a->lastAgentPosition) continue;  // stood still: the object is where it was
+        a->lastAgentPosition = p;
         t.SetPosition(p);
         a->lastWritten = t.Position();
         a->written = true;
@@ -100,6 +105,7 @@ void NavMeshAgent::SetSpeed(float unitsPerSecond) {
 bool NavMeshAgent::Warp(const glm::vec3& point) {
     GetTransform().SetPosition(point);
     lastWritten = point;
+    written = false;  // the object takes the snapped point at the next update
     return !agent.IsNull() && GetScene().System<NavSystem>().world.Warp(agent, point);
 }
 bool NavMeshAgent::HasArrived() const {

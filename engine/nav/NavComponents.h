@@ -74,6 +74,9 @@ private:
     NavAgentId agent;
     glm::vec3 lastWritten{0.0f};
     bool written = false;
+    // The agent's position when last written to the object: an agent standing still
+    // (most customers, in their queues) is not written again.
+    glm::vec3 lastAgentPosition{0.0f};
 };
 
 class NavSystem : public SceneSystem {

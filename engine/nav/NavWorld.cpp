@@ -75,8 +75,11 @@ struct Slot {
     /// Where the agent stood when it arrived (the path's end when the goal is unreachable).
     glm::vec3 arrivalPoint{0.0f};
     NavAgentPathState pathState = NavAgentPathState::None;
-    /// Crowd slot while placed, -1 otherwise.
+    /// Crowd slot while placed and walking (or halted on the way), -1 otherwise.
     int crowdIndex = -1;
+    /// Placed on the mesh and standing (arrived, or no destination) outside the crowd:
+    /// the crowd steers only agents on their way, and most customers stand in queues.
+    bool resting = false;
     /// The crowd holds a move request for the current destination.
     bool crowdHasTarget = false;
     /// Within reach of the goal: walking straight at it.
@@ -96,6 +99,8 @@ struct NavWorld::Impl {
     /// Every polygon carries the walk flag, so the default filter accepts them all.
     dtQueryFilter filter;
     int agentCount = 0;
+    /// Agents placed on the mesh, in the crowd or resting; at most settings.maxAgents.
+    int placedCount = 0;
     std::string lastError;
 
     bool Fail(std::string message) {
@@ -166,9 +171,48 @@ struct NavWorld::Impl {
         return params;
     }
 
+    static bool Placed(const Slot& slot) { return slot.crowdIndex >= 0 || slot.resting; }
+    /// Standing agents rest outside the crowd; a halted one keeps its path in it.
+    static bool Standing(const Slot& slot) { return !slot.hasDestination || slot.arrived; }
+
+    /// A resting agent joins the crowd where it stands. False when the crowd refuses it.
+    bool EnterCrowd(Slot& slot) {
+        const float position[3] = {slot.position.x, slot.position.y, slot.position.z};
+        const dtCrowdAgentParams params = Params(slot);
+        const int index = crowd->addAgent(position, &params);
+        if (index < 0) return Fail(Name(slot) + ": the crowd is full (" + std::to_string(settings.maxAgents) + " enabled agents)");
+        if (crowd->getAgent(index)->state == DT_CROWDAGENT_STATE_INVALID) {
+            crowd->removeAgent(index);
+            return Fail(Name(slot) + ": the crowd could not place it at " + Format(slot.position));
+        }
+        slot.crowdIndex = index;
+        slot.resting = false;
+        slot.crowdHasTarget = false;
+        slot.finalApproach = false;
+        return true;
+    }
+
+    /// An agent in the crowd stands still from now on, outside it.
+    void LeaveCrowd(Slot& slot) {
+        slot.position = ToVec(crowd->getAgent(slot.crowdIndex)->npos);
+        crowd->removeAgent(slot.crowdIndex);
+        slot.crowdIndex = -1;
+        slot.resting = true;
+        slot.crowdHasTarget = false;
+        slot.finalApproach = false;
+    }
+
     /// Hands the agent's wish (walk to the destination, or stand) to the crowd.
     void ApplyMove(Slot& slot) {
-        if (slot.crowdIndex < 0) return;
+        if (!Placed(slot)) return;
+        if (Standing(slot)) {
+            if (slot.crowdIndex >= 0) LeaveCrowd(slot);
+            return;
+        }
+        if (slot.resting && !EnterCrowd(slot)) {
+            slot.pathState = NavAgentPathState::Failed;
+            return;
+        }
         const dtCrowdAgentParams params = Params(slot);
         crowd->updateAgentParameters(slot.crowdIndex, &params);
         if (!slot.hasDestination) {
@@ -195,26 +239,21 @@ struct NavWorld::Impl {
         ApplyMove(slot);
     }
 
-    /// Puts an enabled agent into the crowd at its stored position.
+    /// Places an enabled agent on the mesh at its stored position: resting, then into
+    /// the crowd when it has somewhere to walk.
     bool Place(Slot& slot) {
-        if (!mesh || slot.crowdIndex >= 0) return true;
+        if (!mesh || Placed(slot)) return true;
         glm::vec3 snapped;
         if (Snap(slot.position, snapped) == 0)
             return Fail(Name(slot) + ": position " + Format(slot.position) +
                         " is not within the search range " + Format(settings.searchHalfExtents) +
                         " of the navigation mesh");
-        const float position[3] = {snapped.x, snapped.y, snapped.z};
-        const dtCrowdAgentParams params = Params(slot);
-        const int index = crowd->addAgent(position, &params);
-        if (index < 0)
+        if (placedCount >= settings.maxAgents)
             return Fail(Name(slot) + ": the crowd is full (" + std::to_string(settings.maxAgents) +
                         " enabled agents)");
-        if (crowd->getAgent(index)->state == DT_CROWDAGENT_STATE_INVALID) {
-            crowd->removeAgent(index);
-            return Fail(Name(slot) + ": the crowd could not place it at " + Format(snapped));
-        }
-        slot.crowdIndex = index;
         slot.position = snapped;
+        slot.resting = true;
+        ++placedCount;
         if (slot.hasDestination) {
             // Polygon ids do not survive a rebuild; snap the destination again.
             glm::vec3 destination;
@@ -238,12 +277,10 @@ struct NavWorld::Impl {
     }
 
     void Unplace(Slot& slot) {
-        if (slot.crowdIndex < 0) return;
-        slot.position = ToVec(crowd->getAgent(slot.crowdIndex)->npos);
-        crowd->removeAgent(slot.crowdIndex);
-        slot.crowdIndex = -1;
-        slot.crowdHasTarget = false;
-        slot.finalApproach = false;
+        if (!Placed(slot)) return;
+        --placedCount;
+        if (slot.crowdIndex >= 0) LeaveCrowd(slot);
+        slot.resting = false;
     }
 
     bool InitCrowd(dtCrowd& target, const NavMesh& navMesh) {
@@ -437,7 +474,7 @@ bool NavWorld::IsEnabled(NavAgentId id) const {
 
 bool NavWorld::IsPlaced(NavAgentId id) const {
     const Slot* slot = impl->Find(id);
-    return slot && slot->crowdIndex >= 0;
+    return slot && Impl::Placed(*slot);
 }
 
 bool NavWorld::Warp(NavAgentId id, glm::vec3 position) {
@@ -461,7 +498,7 @@ bool NavWorld::Warp(NavAgentId id, glm::vec3 position) {
 bool NavWorld::SetDestination(NavAgentId id, glm::vec3 destination) {
     Slot* slot = impl->Require(id, "SetDestination");
     if (!slot) return false;
-    if (slot->crowdIndex < 0)
+    if (!Impl::Placed(*slot))
         return impl->Fail(impl->Name(*slot) + ": SetDestination needs an enabled agent placed on a mesh");
     if (slot->hasDestination) {
         const glm::vec3 change = destination - slot->requested;

@@ -29,7 +29,8 @@ void RegisterPhysicsComponents() {
         .Field("freezeRotationZ", &Rigidbody::freezeRotationZ)
         .Field("settleOnLanding", &Rigidbody::settleOnLanding)
         .Field("settleSpeed", &Rigidbody::settleSpeed)
-        .Field("keepRidersOnCircle", &Rigidbody::keepRidersOnCircle);
+        .Field("keepRidersOnCircle", &Rigidbody::keepRidersOnCircle)
+        .Field("carryRidersAtSurfaceSpeed", &Rigidbody::carryRidersAtSurfaceSpeed);
 
     registry.Add<Collider>("Collider")
         .Field("isTrigger", &Collider::isTrigger)

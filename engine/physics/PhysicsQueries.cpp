@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/ShapeOverlap.h"
 
 namespace engine {
 
@@ -43,6 +44,59 @@ bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 
 }  // namespace
 
+// Collision objects whose broad-phase bounds overlap the box and whose filters pair
+// with (group, mask), in the broad phase's own order, into `queryFound`. The walk
+// keeps its stack between queries: Bullet's own allocates one per query.
+void PhysicsWorld::Impl::CollectInBounds(const btVector3& lower, const btVector3& upper, int group, int mask) {
+    queryFound.clear();
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lower, upper);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        queryStack.clear();
+        queryStack.push_back(tree.m_root);
+        while (!queryStack.empty()) {
+            const btDbvtNode* node = queryStack.back();
+            queryStack.pop_back();
+            if (!Intersect(node->volume, bounds)) continue;
+            if (node->isinternal()) {
+                queryStack.push_back(node->childs[0]);
+                queryStack.push_back(node->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) continue;
+            queryFound.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        }
+    }
+}
+
+bool PhysicsWorld::Impl::ChildrenNear(const btCompoundShape& compound, const btTransform& pose,
+                                      const btVector3& lower, const btVector3& upper, std::vector<int>& out) {
+    out.clear();
+    const btDbvt* tree = compound.getDynamicAabbTree();
+    if (!tree) return false;
+    if (!tree->m_root) return true;
+    // The world box in the compound's frame: the box around the turned box.
+    const btVector3 centre = pose.invXform((lower + upper) * btScalar(0.5));
+    const btVector3 half = pose.getBasis().transpose().absolute() * ((upper - lower) * btScalar(0.5));
+    const btDbvtVolume bounds = btDbvtVolume::FromCE(centre, half);
+    queryStack.clear();
+    queryStack.push_back(tree->m_root);
+    while (!queryStack.empty()) {
+        const btDbvtNode* node = queryStack.back();
+        queryStack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+            queryStack.push_back(node->childs[0]);
+            queryStack.push_back(node->childs[1]);
+        } else {
+            out.push_back(node->dataAsInt);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
 std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
                                         bool includeTriggers) {
     out.clear();
@@ -52,12 +106,61 @@ std::size_t PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, s
         return 0;
     }
     impl->ProcessDirty();
-    impl->querySphere.setUnscaledRadius(std::max(radius, 1e-6f));
-    impl->queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(center)));
-    SphereCallback callback(*impl, out);
-    callback.m_collisionFilterGroup = kQuery;
-    callback.m_collisionFilterMask = kAllSolids | (includeTriggers ? kAllTriggers : 0);
-    impl->world.contactTest(&impl->queryObject, callback);
+    Impl& w = *impl;
+    const btScalar r = std::max(radius, 1e-6f);
+    const btVector3 c = ToBullet(center);
+    const int mask = kAllSolids | (includeTriggers ? kAllTriggers : 0);
+    w.CollectInBounds(c - btVector3(r, r, r), c + btVector3(r, r, r), kQuery, mask);
+    auto add = [&](Collider* collider) {
+        if (collider && std::find(out.begin(), out.end(), collider) == out.end()) out.push_back(collider);
+    };
+    // Boxes, spheres and capsules by a direct test; anything else (meshes) by Bullet's.
+    bool bulletNeeded = false;
+    for (btCollisionObject* object : w.queryFound) {
+        const auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
+        if (!tag) continue;
+        const btTransform& pose = object->getWorldTransform();
+        if (tag->kind != PhysicsObjectTag::Kind::Body) {
+            const auto& record = *static_cast<const PhysicsColliderRecord*>(tag);
+            if (!record.shape) continue;
+            switch (SphereOverlap(c, r, *record.shape, pose)) {
+                case OverlapResult::Overlapping: add(record.collider); break;
+                case OverlapResult::Apart: break;
+                case OverlapResult::Unknown: bulletNeeded = true; break;
+            }
+            continue;
+        }
+        const auto& body = *static_cast<const PhysicsBodyRecord*>(tag);
+        auto test = [&](std::size_t i) {
+            const btTransform piece =
+                body.compound ? pose * body.compound->getChildTransform(static_cast<int>(i)) : pose;
+            switch (SphereOverlap(c, r, *body.shaped[i]->shape, piece)) {
+                case OverlapResult::Overlapping: add(body.shaped[i]->collider); break;
+                case OverlapResult::Apart: break;
+                case OverlapResult::Unknown: bulletNeeded = true; break;
+            }
+        };
+        // A ring of many slats: only those whose bounds reach the sphere.
+        if (body.compound && w.ChildrenNear(*body.compound, pose, c - btVector3(r, r, r), c + btVector3(r, r, r),
+                                            w.childScratch)) {
+            for (int i : w.childScratch) test(static_cast<std::size_t>(i));
+            continue;
+        }
+        for (std::size_t i = 0; i < body.shaped.size(); ++i) test(i);
+    }
+    if (bulletNeeded) {
+        w.querySphere.setUnscaledRadius(r);
+        w.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+        SphereCallback callback(w, out);
+        callback.m_collisionFilterGroup = kQuery;
+        callback.m_collisionFilterMask = mask;
+        for (btCollisionObject* object : w.queryFound) {
+            const auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (!tag || !shape || shape->isConvex() || shape->isCompound()) continue;
+            w.world.contactPairTest(&w.queryObject, object, callback);
+        }
+    }
     return out.size();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/ShapeOverlap.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -38,8 +39,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     }
 };
 
-// The convex pieces of an object; false when it has a shape GJK cannot take (a mesh).
-bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>& out) {
+// The convex pieces of an object that reach into the other side's bounds (a curved
+// belt of slats mostly lies far from a zone); false when it has a shape GJK cannot
+// take (a mesh).
+bool TriggerPiecesOf(PhysicsWorld::Impl& world, const btCollisionObject* object, const btVector3& otherLower,
+                     const btVector3& otherUpper, std::vector<TriggerPiece>& out) {
     const auto* tag = static_cast<const PhysicsObjectTag*>(object->getUserPointer());
     if (!tag) return false;
     auto add = [&](const PhysicsColliderRecord& r, const btTransform& pose) {
@@ -47,12 +51,21 @@ bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>&
         const auto* shape = static_cast<const btConvexShape*>(r.shape.get());
         btVector3 lower, upper;
         shape->getAabb(pose, lower, upper);
-        out.push_back({r.collider, r.isTrigger, shape, pose, lower, upper});
+        if (TestAabbAgainstAabb2(lower, upper, otherLower, otherUpper))
+            out.push_back({r.collider, r.isTrigger, shape, pose, lower, upper});
         return true;
     };
     if (tag->kind != PhysicsObjectTag::Kind::Body)
         return add(*static_cast<const PhysicsColliderRecord*>(tag), object->getWorldTransform());
     const auto* body = static_cast<const PhysicsBodyRecord*>(tag);
+    // Meshes are a body's only solid, never in a compound: a compound's pieces are convex.
+    if (body->compound && world.ChildrenNear(*body->compound, object->getWorldTransform(), otherLower, otherUpper,
+                                             world.childScratch)) {
+        for (int i : world.childScratch)
+            add(*body->shaped[static_cast<std::size_t>(i)],
+                object->getWorldTransform() * body->compound->getChildTransform(i));
+        return true;
+    }
     for (std::size_t i = 0; i < body->shaped.size(); ++i) {
         btTransform offset = body->compound ? body->compound->getChildTransform(static_cast<int>(i))
                                             : btTransform::getIdentity();
@@ -61,9 +74,15 @@ bool TriggerPiecesOf(const btCollisionObject* object, std::vector<TriggerPiece>&
     return true;
 }
 
-// Exact overlap of two convex pieces: GJK on the shapes' cores, then their margins.
-// Returns 1 overlapping, 0 apart, -1 when GJK gives up.
+// Exact overlap of two convex pieces: boxes, spheres and capsules directly, other
+// shapes by GJK on the shapes' cores, then their margins. Returns 1 overlapping,
+// 0 apart, -1 when GJK gives up.
 int Overlap(const TriggerPiece& a, const TriggerPiece& b) {
+    switch (ConvexOverlap(*a.shape, a.pose, *b.shape, b.pose)) {
+        case OverlapResult::Overlapping: return 1;
+        case OverlapResult::Apart: return 0;
+        case OverlapResult::Unknown: break;
+    }
     btGjkEpaSolver2::sResults result;
     btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
     if (guess.length2() < btScalar(1e-12)) guess.setValue(1, 0, 0);
@@ -158,7 +177,10 @@ void PhysicsWorld::Impl::FindOverlaps() {
         // Convex pieces: a plain GJK test per pair of pieces. Meshes: Bullet's contact test.
         pieces0.clear();
         pieces1.clear();
-        bool exact = TriggerPiecesOf(o0, pieces0) && TriggerPiecesOf(o1, pieces1);
+        const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
+        const btBroadphaseProxy* p1 = o1->getBroadphaseHandle();
+        bool exact = TriggerPiecesOf(*this, o0, p1->m_aabbMin, p1->m_aabbMax, pieces0) &&
+                     TriggerPiecesOf(*this, o1, p0->m_aabbMin, p0->m_aabbMax, pieces1);
         for (std::size_t a = 0; exact && a < pieces0.size(); ++a)
             for (std::size_t b = 0; exact && b < pieces1.size(); ++b) {
                 if (!pieces0[a].trigger && !pieces1[b].trigger) continue;
@@ -229,8 +251,9 @@ void PhysicsWorld::Impl::Dispatch() {
 }
 
 void PhysicsWorld::Impl::Deliver(const TriggerEvent& e) {
-    auto* a = dynamic_cast<Collider*>(Object::Resolve(e.a));
-    auto* b = dynamic_cast<Collider*>(Object::Resolve(e.b));
+    // Pairs are made of collider ids only, and a live id names the object it was made for.
+    auto* a = static_cast<Collider*>(Object::Resolve(e.a));
+    auto* b = static_cast<Collider*>(Object::Resolve(e.b));
     if (!a || !b) return;
     if (e.phase != TriggerPhase::Exit) {
         TriggerPair* p = FindPair(e.a, e.b);
@@ -245,8 +268,10 @@ void PhysicsWorld::Impl::Deliver(const TriggerEvent& e) {
 
 void PhysicsWorld::Impl::SendTo(Collider& self, Collider& other, TriggerPhase phase) {
     GameObject& own = self.GetObject();
-    Rigidbody* body = self.record && self.record->body ? self.record->body->rigidbody
-                                                       : own.GetComponentInParent<Rigidbody>();
+    Rigidbody* body = nullptr;
+    if (!self.record) body = own.GetComponentInParent<Rigidbody>();
+    else if (self.record->body) body = self.record->body->rigidbody;
+    else body = static_cast<Rigidbody*>(Object::Resolve(self.record->parentBody));
     GameObject* bodyObject = body && &body->GetObject() != &own ? &body->GetObject() : nullptr;
     SendToObject(own, other, phase);
     if (bodyObject) SendToObject(*bodyObject, other, phase);

@@ -214,6 +214,7 @@ void PhysicsWorld::PlaceBody(PhysicsBodyRecord& record, const glm::vec3* positio
     if (rotation) t.SetRotation(*rotation);
     record.lastPosition = t.Position();
     record.lastRotation = t.Rotation();
+    record.poseSeen = t.ChangeCount();
     record.writtenPose = pose;
     if (record.settled) impl->Unsettle(record);
     if (!record.builtKinematic) record.body->activate(true);
@@ -244,8 +245,16 @@ void PhysicsWorld::Impl::PollChanges() {
             dirtyColliders.push_back(r.id);
             continue;
         }
-        if (c.Shape() != r.builtShape || c.center != r.builtCenter || c.friction != r.builtFriction ||
-            c.GetTransform().LossyScale() != r.builtScale)
+        // The scale is looked at only when the Transform says its placement changed.
+        Transform& t = c.GetTransform();
+        bool rescaled = false;
+        if (t.ChangeCount() != r.scaleSeen) {
+            rescaled = t.LossyScale() != r.builtScale;
+            r.scaleSeen = t.ChangeCount();
+        }
+        if (c.Shape() != r.builtShape || c.center != r.builtCenter || c.friction != r.builtFriction)
+            RebuildColliderShape(r);
+        else if (rescaled && !RescaleShape(r, t.LossyScale()))
             RebuildColliderShape(r);
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -313,6 +322,7 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
     r.writtenPose = pose;
     r.lastPosition = t.Position();
     r.lastRotation = t.Rotation();
+    r.poseSeen = t.ChangeCount();
     r.body->setLinearVelocity(ToBullet(rb.velocity));
     r.body->setAngularVelocity(ToBullet(rb.angularVelocity));
     r.shapeDirty = true;
@@ -368,6 +378,8 @@ void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
     r.isTrigger = c.isTrigger;
     r.kind = c.isTrigger ? PhysicsObjectTag::Kind::Trigger : PhysicsObjectTag::Kind::StaticSolid;
     r.parent = c.GetTransform().Parent();
+    if (!owner)
+        if (Rigidbody* idle = c.GetObject().GetComponentInParent<Rigidbody>()) r.parentBody = idle->Id();
     r.slot = colliders.size();
     c.record = &r;
     colliders.push_back(std::move(owned));
@@ -388,6 +400,7 @@ void PhysicsWorld::Impl::ComputeOffset(PhysicsColliderRecord& r) {
     if (!r.body) {
         r.lastPosition = t.Position();
         r.lastRotation = t.Rotation();
+        r.poseSeen = t.ChangeCount();
         r.offset = center;
         return;
     }
@@ -400,6 +413,7 @@ void PhysicsWorld::Impl::ComputeOffset(PhysicsColliderRecord& r) {
     glm::quat inverse = glm::inverse(bodyRotation);
     r.lastPosition = inverse * (t.Position() - bodyTransform.Position());
     r.lastRotation = glm::normalize(inverse * t.Rotation());
+    r.poseSeen = t.ChangeCount();
     r.offset = btTransform(ToBullet(r.lastRotation), ToBullet(r.lastPosition)) * center;
 }
 
@@ -440,6 +454,7 @@ void PhysicsWorld::Impl::RemoveColliderObject(PhysicsColliderRecord& r) {
 
 void PhysicsWorld::Impl::RemoveCollider(PhysicsColliderRecord& r) {
     RemoveColliderObject(r);
+    if (r.shape && r.builtShape.kind == ColliderShape::Kind::Mesh) --meshColliders;
     if (PhysicsBodyRecord* b = r.body) {
         auto& list = r.isTrigger ? b->triggers : b->solids;
         list.erase(std::remove(list.begin(), list.end(), &r), list.end());
@@ -482,6 +497,8 @@ bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
     Collider& c = *r.collider;
     ColliderShape s = c.Shape();
     glm::vec3 scale = c.GetTransform().LossyScale();
+    r.scaleSeen = c.GetTransform().ChangeCount();
+    if (r.shape && r.builtShape.kind == ColliderShape::Kind::Mesh) --meshColliders;
     r.builtShape = s;
     r.builtCenter = c.center;
     r.builtScale = scale;
@@ -508,7 +525,9 @@ bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
             // Bullet rounds box edges by its margin; keep it well inside thin boxes (bills).
             float smallest = std::min({half.x, half.y, half.z});
             box->setMargin(std::min(0.04f, 0.2f * smallest));
-            box->initializePolyhedralFeatures();
+            // Box against box, sphere or capsule has its own exact contact; the features
+            // (a hull computed at some cost) serve only face contacts on triangle meshes.
+            if (meshColliders > 0) box->initializePolyhedralFeatures();
             r.shape = std::move(box);
             break;
         }
@@ -549,8 +568,51 @@ bool PhysicsWorld::Impl::BuildShape(PhysicsColliderRecord& r) {
                 static_cast<int>(r.meshIndices.size() / 3), r.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
                 static_cast<int>(mesh->Vertices().size()), r.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
             r.shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArrays.get(), true, true);
+            if (++meshColliders == 1)
+                for (auto& other : colliders)
+                    if (other->shape && other->builtShape.kind == ColliderShape::Kind::Box)
+                        static_cast<btBoxShape*>(other->shape.get())->initializePolyhedralFeatures();
             break;
         }
+    }
+    return true;
+}
+
+// A box or a sphere whose object was only scaled (a zone or a plate tweened in) keeps
+// its Bullet shape with new extents: building a shape anew allocates. False when the
+// collider needs a full rebuild.
+bool PhysicsWorld::Impl::RescaleShape(PhysicsColliderRecord& r, const glm::vec3& scale) {
+    if (!r.shape || !Finite(scale)) return false;
+    const glm::vec3 absolute = glm::abs(scale);
+    if (absolute.x <= 0.0f || absolute.y <= 0.0f || absolute.z <= 0.0f) return false;
+    switch (r.builtShape.kind) {
+        case ColliderShape::Kind::Box: {
+            auto* box = static_cast<btBoxShape*>(r.shape.get());
+            const glm::vec3 half = 0.5f * r.builtShape.size * absolute;
+            const float margin = std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z}));
+            box->setMargin(margin);
+            box->setImplicitShapeDimensions(ToBullet(half) - btVector3(margin, margin, margin));
+            if (box->getConvexPolyhedron()) box->initializePolyhedralFeatures();
+            break;
+        }
+        case ColliderShape::Kind::Sphere:
+            static_cast<btSphereShape*>(r.shape.get())
+                ->setUnscaledRadius(r.builtShape.radius * std::max({absolute.x, absolute.y, absolute.z}));
+            break;
+        default: return false;
+    }
+    r.builtScale = scale;
+    ComputeOffset(r);
+    if (r.body && !r.isTrigger) {
+        RebuildBody(*r.body);
+        return true;
+    }
+    if (r.inWorld && r.object) {
+        const btTransform pose = r.body ? r.body->ObjectPose() * r.offset
+                                        : ObjectPose(r.collider->GetTransform()) * r.offset;
+        r.object->setWorldTransform(pose);
+        r.object->setInterpolationWorldTransform(pose);
+        world.updateSingleAabb(r.object.get());
     }
     return true;
 }
@@ -707,7 +769,8 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
             // own motion changes the computed relative pose in the last bits).
             Transform& t = r.collider->GetTransform();
             Transform& bodyTransform = r.body->rigidbody->GetTransform();
-            if (&t == &bodyTransform) continue;
+            if (&t == &bodyTransform || t.ChangeCount() == r.poseSeen) continue;
+            r.poseSeen = t.ChangeCount();
             glm::quat inverse = glm::inverse(bodyTransform.Rotation());
             glm::vec3 position = inverse * (t.Position() - bodyTransform.Position());
             glm::quat rotation = glm::normalize(inverse * t.Rotation());
@@ -721,6 +784,8 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
         }
         if (!r.inWorld) continue;
         Transform& t = r.collider->GetTransform();
+        if (t.ChangeCount() == r.poseSeen) continue;
+        r.poseSeen = t.ChangeCount();
         glm::vec3 position = t.Position();
         glm::quat rotation = t.Rotation();
         if (position == r.lastPosition && rotation == r.lastRotation) continue;
@@ -743,6 +808,8 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
 
 bool PhysicsWorld::Impl::PullPlacement(PhysicsBodyRecord& b) {
     Transform& t = b.rigidbody->GetTransform();
+    if (t.ChangeCount() == b.poseSeen) return false;
+    b.poseSeen = t.ChangeCount();
     glm::vec3 position = t.Position();
     glm::quat rotation = t.Rotation();
     if (position == b.lastPosition && rotation == b.lastRotation) return false;
@@ -806,6 +873,7 @@ void PhysicsWorld::Impl::PreTick(btDynamicsWorld* dynamicsWorld, btScalar) {
 
 void PhysicsWorld::Impl::AfterStep() {
     GuideRiders();
+    CarryRiders(stepSeconds);
     for (auto& owned : bodies) WriteBack(*owned);
     drivenBodies.clear();
     SettleLanded();
@@ -828,6 +896,7 @@ void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
     // Read back: the next step compares with exactly what the Transform holds.
     b.lastPosition = t.Position();
     b.lastRotation = t.Rotation();
+    b.poseSeen = t.ChangeCount();
     FollowBody(b);
 }
 
@@ -896,6 +965,44 @@ void PhysicsWorld::Impl::GuideRiders() {
             }
         }
         guide.riders.swap(kept);
+    }
+}
+
+// A straight belt carries what rests on it at its own speed along its drive: the
+// solver's friction lets a body with drag lag by a tenth. The step's shortfall is
+// made up in place, as the curved belts' guide keeps its riders on their circle.
+void PhysicsWorld::Impl::CarryRiders(btScalar dt) {
+    std::vector<PhysicsBodyRecord*>& carried = carriedScratch;
+    carried.clear();
+    if (drivenBodies.empty()) return;
+    constexpr btScalar kTouch = btScalar(0.02);
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        auto* t0 = static_cast<PhysicsObjectTag*>(m->getBody0()->getUserPointer());
+        auto* t1 = static_cast<PhysicsObjectTag*>(m->getBody1()->getUserPointer());
+        if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) continue;
+        auto* b0 = static_cast<PhysicsBodyRecord*>(t0);
+        auto* b1 = static_cast<PhysicsBodyRecord*>(t1);
+        PhysicsBodyRecord* belt = b0->rigidbody->carryRidersAtSurfaceSpeed ? b0 : b1;
+        PhysicsBodyRecord* rider = belt == b0 ? b1 : b0;
+        if (!belt->rigidbody->carryRidersAtSurfaceSpeed || !belt->builtKinematic || !belt->driven) continue;
+        if (rider->builtKinematic || rider->settled) continue;
+        bool touching = false;
+        for (int p = 0; p < m->getNumContacts(); ++p) touching = touching || m->getContactPoint(p).getDistance() < kTouch;
+        if (!touching || std::find(carried.begin(), carried.end(), rider) != carried.end()) continue;
+        const btScalar speed = belt->driveLinear.length();
+        if (speed < btScalar(1e-6)) continue;
+        carried.push_back(rider);
+        const btVector3 along = belt->driveLinear / speed;
+        btRigidBody& body = *rider->body;
+        const btScalar shortfall = speed - body.getLinearVelocity().dot(along);
+        btTransform pose = body.getWorldTransform();
+        pose.setOrigin(pose.getOrigin() + along * (shortfall * dt));
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        body.setLinearVelocity(body.getLinearVelocity() + along * shortfall);
     }
 }
 

@@ -66,6 +66,10 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     ObjectId id;
     /// The body it is part of; null when static.
     PhysicsBodyRecord* body = nullptr;
+    /// Static: a Rigidbody on its object or above that takes no part (switched off), which
+    /// hears its triggers all the same. Looked up when the record is made: adding, removing
+    /// or switching a body remakes the records below it.
+    ObjectId parentBody;
     bool isTrigger = false;
     /// Null while the collider's values are unusable (it is then out of the world).
     std::unique_ptr<btCollisionShape> shape;
@@ -81,6 +85,9 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     glm::vec3 builtScale{1.0f};
     float builtFriction = 0.0f;
     Transform* parent = nullptr;
+    /// The Transform's change count when its scale and its pose were last looked at:
+    /// an unchanged count means an unchanged placement, so the step skips the collider.
+    std::uint64_t scaleSeen = ~std::uint64_t{0}, poseSeen = ~std::uint64_t{0};
     /// Static: the object's world pose at the last sync. On a child of a body:
     /// the pose relative to the body's object.
     glm::vec3 lastPosition{0.0f};
@@ -107,6 +114,8 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     bool builtKinematic = false, builtGravity = false, builtSettleOnLanding = false;
     float builtDrag = 0.0f, builtAngularDrag = 0.0f, builtFriction = 0.0f;
     int builtFreeze = 0;
+    /// The Transform's change count at the last sync or write-back.
+    std::uint64_t poseSeen = ~std::uint64_t{0};
     /// The object's world pose as last synced (read back from the Transform).
     glm::vec3 lastPosition{0.0f};
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -276,6 +285,7 @@ struct PhysicsWorld::Impl {
         btVector3 at;    // the contact, on the support
     };
     std::vector<RiderContact> riderScratch;
+    std::vector<PhysicsBodyRecord*> carriedScratch;
     std::vector<PhysicsBodyRecord::Rider> keptScratch;
     std::vector<Landing> landingScratch;
     bool dispatching = false;
@@ -283,6 +293,12 @@ struct PhysicsWorld::Impl {
     // Queries.
     btSphereShape querySphere{1.0f};
     btCollisionObject queryObject;
+    std::vector<const btDbvtNode*> queryStack;
+    std::vector<btCollisionObject*> queryFound;
+    std::vector<int> childScratch;
+    /// Mesh colliders in the world: boxes need polyhedral features (for face contacts
+    /// on triangles) only while there is one.
+    int meshColliders = 0;
 
     PhysicsStepStats stats;
     std::string lastError;
@@ -302,6 +318,12 @@ struct PhysicsWorld::Impl {
     void RemoveCollider(PhysicsColliderRecord& record);
     void RebuildColliderShape(PhysicsColliderRecord& record);
     bool BuildShape(PhysicsColliderRecord& record);
+    bool RescaleShape(PhysicsColliderRecord& record, const glm::vec3& scale);
+    void CollectInBounds(const btVector3& lower, const btVector3& upper, int group, int mask);
+    /// The children of a body's compound (with its bounds tree) whose bounds meet the
+    /// world box, in child order, into `out`; false when the compound has no tree.
+    bool ChildrenNear(const btCompoundShape& compound, const btTransform& pose, const btVector3& lower,
+                      const btVector3& upper, std::vector<int>& out);
     void ComputeOffset(PhysicsColliderRecord& record);
     void AddColliderObject(PhysicsColliderRecord& record);
     void RemoveColliderObject(PhysicsColliderRecord& record);
@@ -315,6 +337,7 @@ struct PhysicsWorld::Impl {
     void WriteBack(PhysicsBodyRecord& record);
     void FollowBody(PhysicsBodyRecord& record);
     void GuideRiders();
+    void CarryRiders(btScalar dt);
     void SweepLandings(btScalar dt);
     void SettleLanded();
     void CheckSupports();

@@ -22,7 +22,8 @@
 // dragged at d / step by friction (friction 0.7 or more on both helps: the
 // world multiplies the two values). A curved belt turns instead, about an axis
 // through its position (SetRotation / MoveRotation, or an angular surface
-// velocity); set `keepRidersOnCircle` so that plates follow the curve.
+// velocity); set `keepRidersOnCircle` so that plates follow the curve, and on a
+// straight belt `carryRidersAtSurfaceSpeed` so that they keep its speed.
 //
 // Settling. Thin bodies piled up (bills on a table) never come fully to rest
 // in the solver. With `settleOnLanding` the body falls normally and, once it
@@ -72,6 +73,10 @@ public:
     /// For a turning kinematic body: dynamic bodies resting on it keep the distance
     /// from its turning axis they had when they landed, instead of drifting outward.
     bool keepRidersOnCircle = false;
+    /// For a kinematic belt driven along a straight line: dynamic bodies resting on it
+    /// travel at its surface speed along the drive, whatever their drag (friction alone
+    /// leaves them behind); sideways they move freely.
+    bool carryRidersAtSurfaceSpeed = false;
 
     /// World position of the body (includes Transform changes made since the last step).
     glm::vec3 Position();

@@ -16,7 +16,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         if (p == this) return;
     glm::vec3 worldPos = Position();
     glm::quat worldRot = Rotation();
-    glm::vec3 worldScale = LossyScale();
+    glm::vec3 keptScale = LossyScale();
     if (parent) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -29,7 +29,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         SetRotation(worldRot);
         glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i)
-            localScale[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+            localScale[i] = parentScale[i] != 0.0f ? keptScale[i] / parentScale[i] : keptScale[i];
     }
     owner->OnParentChanged();
 }
@@ -57,7 +57,18 @@ void Transform::UpdateWorld() const {
                   glm::scale(glm::mat4(1.0f), localScale);
     worldMatrix = parent ? parent->LocalToWorld() * m : m;
     worldRotation = parent ? glm::normalize(parent->Rotation() * localRotation) : localRotation;
+    worldScale = parent ? parent->LossyScale() * localScale : localScale;
+    inverseKnown = false;
     dirty = false;
+}
+
+const glm::mat4& Transform::WorldToLocal() const {
+    if (dirty) UpdateWorld();
+    if (!inverseKnown) {
+        inverseWorld = glm::inverse(worldMatrix);
+        inverseKnown = true;
+    }
+    return inverseWorld;
 }
 
 glm::mat4 Transform::LocalToWorld() const {
@@ -74,10 +85,13 @@ glm::quat Transform::Rotation() const {
     return worldRotation;
 }
 
-glm::vec3 Transform::LossyScale() const { return parent ? parent->LossyScale() * localScale : localScale; }
+glm::vec3 Transform::LossyScale() const {
+    if (dirty) UpdateWorld();
+    return worldScale;
+}
 
 void Transform::SetPosition(const glm::vec3& p) {
-    localPosition = parent ? glm::vec3(glm::inverse(parent->LocalToWorld()) * glm::vec4(p, 1.0f)) : p;
+    localPosition = parent ? glm::vec3(parent->WorldToLocal() * glm::vec4(p, 1.0f)) : p;
     MarkDirty();
 }
 
@@ -104,7 +118,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
 glm::quat Transform::FromEuler(const glm::vec3& degrees) {

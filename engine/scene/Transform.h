@@ -2,8 +2,10 @@
 // Placement of a scene object: local position, rotation and scale relative to
 // its parent, and the world placement derived from them.
 //
-// The world matrix and rotation are kept until a local value up the hierarchy
-// changes (physics and the game read them many times a frame).
+// The world matrix, rotation, scale and the inverse matrix are kept until a
+// local value up the hierarchy changes (physics and the game read them many
+// times a frame). ChangeCount() tells readers that keep their own copy
+// (physics) whether to look again.
 //
 // Axes: +X right, +Y up, +Z forward. Euler angles are in degrees and apply
 // about Z, then X, then Y (yaw last), so (0, 90, 0) turns forward to +X.
@@ -11,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -73,6 +76,13 @@ public:
 
     /// Local-to-world matrix.
     glm::mat4 LocalToWorld() const;
+    /// World-to-local matrix, the inverse of LocalToWorld().
+    const glm::mat4& WorldToLocal() const;
+    /// Goes up whenever the world placement may have changed (a local value of this
+    /// transform or of one above it, or the parent). A change after a read of Rotation(),
+    /// LossyScale() or LocalToWorld() always counts; changes before the next such read
+    /// may count once together (Position() alone does not bring the cache up to date).
+    std::uint64_t ChangeCount() const { return changes; }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
@@ -90,6 +100,7 @@ private:
     void MarkDirty() {
         if (dirty) return;
         dirty = true;
+        ++changes;
         for (Transform* c : children) c->MarkDirty();
     }
     void UpdateWorld() const;
@@ -101,7 +112,11 @@ private:
     glm::vec3 localScale{1.0f};
     mutable glm::mat4 worldMatrix{1.0f};
     mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale{1.0f};
+    mutable glm::mat4 inverseWorld{1.0f};
     mutable bool dirty = true;
+    mutable bool inverseKnown = false;
+    std::uint64_t changes = 0;
 };
 
 }  // namespace engine

@@ -364,20 +364,21 @@ TweenRecord& TweenSystem::EditableSequence(TweenId sequence, const char* where) 
 
 void TweenSystem::AddEntry(TweenId sequence, TweenId entry, double atSeconds, const char* where) {
     TweenRecord& s = EditableSequence(sequence, where);
-    const std::string call(where);
+    // The message is built only for a refusal: adding is on the frame's path.
+    auto call = [where] { return std::string(where); };
     if (!std::isfinite(atSeconds) || atSeconds < 0.0)
-        throw std::invalid_argument(call + ": the time must be a finite number of seconds, at least 0 (got " +
+        throw std::invalid_argument(call() + ": the time must be a finite number of seconds, at least 0 (got " +
                                     std::to_string(atSeconds) + ")");
     TweenRecord* e = Find(entry);
-    if (!e) throw std::logic_error(call + ": the tween to add is not active (it has ended, or the handle is none)");
-    if (e->system != s.system) throw std::logic_error(call + ": the tween to add belongs to another scene");
-    if (e->parent.IsValid()) throw std::logic_error(call + ": the tween to add already belongs to a sequence");
+    if (!e) throw std::logic_error(call() + ": the tween to add is not active (it has ended, or the handle is none)");
+    if (e->system != s.system) throw std::logic_error(call() + ": the tween to add belongs to another scene");
+    if (e->parent.IsValid()) throw std::logic_error(call() + ": the tween to add already belongs to a sequence");
     if (e->advanced)
-        throw std::logic_error(call + ": the tween to add already plays on its own; add it in the frame in which "
+        throw std::logic_error(call() + ": the tween to add already plays on its own; add it in the frame in which "
                                       "it is created");
-    if (e->loops < 0) throw std::logic_error(call + ": a tween that loops forever cannot be part of a sequence");
+    if (e->loops < 0) throw std::logic_error(call() + ": a tween that loops forever cannot be part of a sequence");
     for (TweenId p = sequence; p.IsValid();) {
-        if (p == entry) throw std::logic_error(call + ": a sequence cannot hold itself");
+        if (p == entry) throw std::logic_error(call() + ": a sequence cannot hold itself");
         const TweenRecord* parent = Find(p);
         p = parent ? parent->parent : TweenId{};
     }

@@ -88,6 +88,7 @@ void CustomerAI::AIBehiever() {
     glm::vec3 here = GetTransform().Position();
     switch (state) {
         case State::Move: {
+            turnStarted = false;
             if (SameSpot(target, glm::vec3(0.0f))) return;
             t = 0.0f;
             if (navMeshAgent) {
@@ -107,9 +108,14 @@ void CustomerAI::AIBehiever() {
         case State::Idle: {
             SetWalk(false);
             if (targetlook) {
-                // Only the newest turn matters; drop the previous one rather than pile them up.
-                turn.Kill();
-                turn = engine::Tween::LookAt(GetObject(), targetlook->GetTransform().Position(), 0.2);
+                // One turn per stand, again only when the point to face moves.
+                const glm::vec3 look = targetlook->GetTransform().Position();
+                if (!turnStarted || !SameSpot(look, turnedTo)) {
+                    turn.Kill();
+                    turn = engine::Tween::LookAt(GetObject(), look, 0.2);
+                    turnStarted = true;
+                    turnedTo = look;
+                }
             }
             if (glm::distance(here, standpos) > kPushedDistance) Errorback();
             if (curIndex > 4) return;

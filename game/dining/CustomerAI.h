@@ -141,6 +141,9 @@ public:
 
 private:
     engine::Tween turn;
+    // The point the running or finished turn faces; a turn starts once per stand.
+    bool turnStarted = false;
+    glm::vec3 turnedTo{0.0f};
     void SetWalk(bool on);
     void Die();
     // Calls into the game manager, one place each.

@@ -13,6 +13,7 @@ void LinearConveyor::RefreshReferences() {
     if (rb) {
         rb->isKinematic = true;
         rb->useGravity = false;
+        rb->carryRidersAtSurfaceSpeed = true;
     }
     col = belt::EnsureCollider(belt);
     mr = belt::FindRenderer(belt);

@@ -456,3 +456,44 @@ TEST(NavWorldAgents, SameInputsGiveTheSameWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// A queue: agents that have arrived stand exactly where they stopped, however close
+// another walks past them, and walk again as soon as they are sent on.
+TEST(NavWorldAgents, ArrivedAgentsStandStillWhileOthersWalkPastAndWalkOnWhenSent) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(navtest::OpenLevel()));
+    std::vector<NavAgentId> queue;
+    for (int i = 0; i < 4; ++i) {
+        queue.push_back(world.AddAgent({-6.0f + 1.0f * static_cast<float>(i), 0, 0}));
+        ASSERT_TRUE(world.SetDestination(queue.back(), {-6.0f + 1.0f * static_cast<float>(i), 0, 2}));
+    }
+    Simulate(world, 10.0f, {}, [&] {
+        for (NavAgentId a : queue)
+            if (!world.HasArrived(a)) return false;
+        return true;
+    });
+    std::vector<glm::vec3> stands;
+    for (NavAgentId a : queue) {
+        ASSERT_TRUE(world.HasArrived(a));
+        stands.push_back(world.Position(a));
+    }
+    const NavAgentId walker = world.AddAgent({-8, 0, 2.5f});
+    ASSERT_TRUE(world.SetDestination(walker, {2, 0, 2.5f}));
+    Simulate(world, 8.0f, [&] {
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            ASSERT_EQ(world.Position(queue[i]), stands[i]) << "agent " << i << " moved while standing";
+            ASSERT_EQ(Speed(world.Velocity(queue[i])), 0.0f);
+            ASSERT_TRUE(world.HasArrived(queue[i]));
+        }
+    });
+    EXPECT_TRUE(world.HasArrived(walker)) << "walked past the queue";
+
+    ASSERT_TRUE(world.SetDestination(queue[0], {-6, 0, -4}));
+    Simulate(world, 6.0f, {}, [&] { return world.HasArrived(queue[0]); });
+    EXPECT_TRUE(world.HasArrived(queue[0]));
+    EXPECT_LT(HorizontalDistance(world.Position(queue[0]), {-6, 0, -4}), ArrivalTolerance);
+}
+
+}  // namespace

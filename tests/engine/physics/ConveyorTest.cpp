@@ -162,5 +162,86 @@ INSTANTIATE_TEST_SUITE_P(Conveyors, CurvedBelts,
                                            BeltCase{"SurfaceVelocity", BeltDrive::SurfaceVelocity, 0.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A dish as the dining room has it (drag 0.1, friction 1, 0.4 kg) rides a straight
+// belt that carries its riders, or a curved one that guides them, at the belt's
+// speed: friction alone left it a tenth behind on straight runs.
+struct DishRide {
+    const char* name;
+    bool curved;
+    float speed;  // units per second along the belt
+};
+void PrintTo(const DishRide& c, std::ostream* out) { *out << c.name; }
+
+class DishSpeed : public PhysicsScene, public ::testing::WithParamInterface<DishRide> {};
+
+TEST_P(DishSpeed, ADishRidesAtTheBeltsSpeed) {
+    const DishRide& c = GetParam();
+    const glm::vec3 centre{0, 1, 0};
+    GameObject* beltObject = nullptr;
+    glm::vec3 dishAt;
+    if (c.curved) {
+        beltObject = &scene.CreateObject("curve");
+        beltObject->GetTransform().SetPosition(centre);
+        auto& rb = AddBody(*beltObject, Motion::Kinematic);
+        rb.keepRidersOnCircle = true;
+        auto& mesh = beltObject->AddComponent<engine::MeshCollider>();
+        std::vector<glm::vec3> vertices;
+        std::vector<std::uint32_t> indices;
+        RingMesh(1.6f, 2.4f, 48, vertices, indices);
+        ASSERT_TRUE(mesh.SetMesh(vertices, indices));
+        mesh.friction = 1.0f;
+        // The curve's speed counts over half the arc's length: at the dish's radius (the
+        // belt's 2) the surface moves at twice it.
+        beltObject->AddComponent<CurvedBelt>().speed = c.speed / 2.0f;
+        dishAt = centre + glm::vec3(2, 0.05f, 0);
+    } else {
+        beltObject = &Box("belt", centre, {1, 0.2f, 12}, Motion::Kinematic);
+        beltObject->GetComponent<Collider>()->friction = 1.0f;
+        beltObject->GetComponent<Rigidbody>()->carryRidersAtSurfaceSpeed = true;
+        beltObject->AddComponent<StraightBelt>().speed = c.speed;
+        dishAt = centre + glm::vec3(0, 0.15f, -5.5f);
+    }
+    // The dish's box sits above its origin, and it turns about the vertical only.
+    GameObject& dish = Box("dish", dishAt - glm::vec3(0, 0.44f, 0), {0.46f, 0.08f, 0.46f}, Motion::Dynamic);
+    auto& box = *dish.GetComponent<engine::BoxCollider>();
+    box.center = {0, 0.44f, 0};
+    box.friction = 1.0f;
+    auto& body = *dish.GetComponent<Rigidbody>();
+    body.drag = 0.1f;
+    body.angularDrag = 0.5f;
+    body.mass = 0.4f;
+    body.freezeRotationX = body.freezeRotationZ = true;
+
+    // Distance travelled along the belt: the arc on the curve, the straight line otherwise.
+    auto travelled = [&](glm::vec3 from, glm::vec3 to) {
+        if (!c.curved) return to.z - from.z;
+        const glm::vec3 a = from - centre, b = to - centre;
+        float turn = std::atan2(b.z, b.x) - std::atan2(a.z, a.x);
+        if (turn > glm::pi<float>()) turn -= glm::two_pi<float>();
+        if (turn < -glm::pi<float>()) turn += glm::two_pi<float>();
+        return std::abs(turn) * glm::length(glm::vec2(a.x, a.z));
+    };
+    Step(25);  // lands and picks up speed
+    // 2.5 s in stretches of 0.25 s: the mean and the slowest stretch.
+    glm::vec3 start = dish.GetTransform().Position(), mark = start;
+    float slowest = 1e9f;
+    for (int stretch = 0; stretch < 10; ++stretch) {
+        Step(12);
+        const glm::vec3 now = dish.GetTransform().Position();
+        slowest = std::min(slowest, travelled(mark, now) / 0.24f);
+        mark = now;
+        ASSERT_GT(now.y + 0.44f, centre.y) << "the dish fell off in stretch " << stretch;
+    }
+    const float mean = travelled(start, mark) / 2.4f;
+    EXPECT_NEAR(mean, c.speed, c.speed * 0.01f) << "mean units per second";
+    EXPECT_GT(slowest, c.speed * 0.98f) << "slowest stretch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Conveyors, DishSpeed,
+                         ::testing::Values(DishRide{"StraightSlow", false, 1.0f}, DishRide{"StraightFast", false, 1.8f},
+                                           DishRide{"CurvedSlow", true, 1.0f}, DishRide{"CurvedFast", true, 1.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace physics_test

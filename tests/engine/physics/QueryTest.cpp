@@ -2,6 +2,7 @@
 // exactly the colliders it intersects (triggers on request), and ray casts.
 
 #include <algorithm>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -109,6 +110,77 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"IntoTrigger", {0, 0, -5}, {0, 0, 2}, 10, true, "zone", 3.1f},
                       RayCase{"ThroughTrigger", {0, 0, -5}, {0, 0, 2}, 10, false, "backstop", 9.5f},
                       RayCase{"CompoundChild", {0, 5, 0.5f}, {0, -1, 0}, 10, false, "wheelNear", 4.05f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// The sphere is tested against each shape itself, not its bounds: each case puts a
+// small sphere inside the shape's bounds, just off its surface, and one just into it.
+struct ShapeCase {
+    const char* name;
+    int shape;  // 0 box turned 45 degrees, 1 sphere, 2 capsule, 3 a body of two child boxes, 4 of twelve
+    glm::vec3 centre;
+    float radius;
+    const char* found;  // "" for nothing
+};
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
+
+class SphereAgainstShapes : public PhysicsScene, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(SphereAgainstShapes, FindsTheShapeOnlyWhereItReallyIs) {
+    const ShapeCase& c = GetParam();
+    switch (c.shape) {
+        case 0: Box("turned", {0, 0, 0}, {1, 1, 1}, Motion::Static).GetTransform().SetEulerAngles({0, 45, 0}); break;
+        case 1: Sphere("ball", {0, 0, 0}, 0.5f, Motion::Static, true); break;
+        case 2: {
+            GameObject& o = scene.CreateObject("pillar");
+            auto& capsule = o.AddComponent<engine::CapsuleCollider>();
+            capsule.radius = 0.3f;
+            capsule.height = 2.0f;  // its core runs from y = -0.7 to 0.7
+            break;
+        }
+        case 3: {
+            GameObject& cart = scene.CreateObject("cart");
+            AddBody(cart, Motion::Kinematic);
+            for (float x : {-1.0f, 1.0f}) {
+                GameObject& wheel = scene.CreateObject(x < 0 ? "left" : "right", &cart.GetTransform());
+                wheel.GetTransform().SetLocalPosition({x, 0, 0});
+                wheel.AddComponent<engine::BoxCollider>().size = {0.4f, 0.4f, 0.4f};
+            }
+            break;
+        }
+        case 4: {
+            // A body of many pieces (as a curved belt's slats), turned: its pieces are found
+            // through the compound's own bounds tree.
+            GameObject& ring = scene.CreateObject("slats");
+            ring.GetTransform().SetEulerAngles({0, 90, 0});  // local +x runs along world -z
+            AddBody(ring, Motion::Kinematic);
+            for (int i = 0; i < 12; ++i) {
+                GameObject& slat = scene.CreateObject("slat" + std::to_string(i), &ring.GetTransform());
+                slat.GetTransform().SetLocalPosition({static_cast<float>(i), 0, 0});
+                slat.AddComponent<engine::BoxCollider>().size = {0.4f, 0.4f, 0.4f};
+            }
+            break;
+        }
+    }
+    Step();
+    std::vector<Collider*> found;
+    world.OverlapSphere(c.centre, c.radius, found);
+    ASSERT_LE(found.size(), 1u);
+    EXPECT_EQ(found.empty() ? std::string() : found[0]->GetObject().Name(), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, SphereAgainstShapes,
+    ::testing::Values(ShapeCase{"OffATurnedBoxsFace", 0, {0.6f, 0, 0.6f}, 0.1f, ""},  // 0.35 off the face
+                      ShapeCase{"IntoATurnedBox", 0, {0.3f, 0, 0.3f}, 0.1f, "turned"},
+                      ShapeCase{"OffASphere", 1, {0.55f, 0.55f, 0}, 0.2f, ""},  // 0.28 off its surface
+                      ShapeCase{"IntoASphere", 1, {0.55f, 0.55f, 0}, 0.3f, "ball"},
+                      ShapeCase{"OffACapsulesCap", 2, {0.35f, 0.95f, 0}, 0.1f, ""},  // 0.13 off the cap
+                      ShapeCase{"IntoACapsulesCap", 2, {0.35f, 0.95f, 0}, 0.15f, "pillar"},
+                      ShapeCase{"BetweenABodysPieces", 3, {0, 0, 0}, 0.3f, ""},
+                      ShapeCase{"IntoOneOfABodysPieces", 3, {0.6f, 0, 0}, 0.3f, "right"},
+                      ShapeCase{"BetweenManyPieces", 4, {0, 0, -5.5f}, 0.2f, ""},
+                      ShapeCase{"IntoOneOfManyPieces", 4, {0, 0.1f, -7.3f}, 0.2f, "slat7"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

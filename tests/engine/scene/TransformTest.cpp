@@ -1,8 +1,10 @@
 // World placement follows every change up the hierarchy, even after it was
-// read (and kept) before the change.
+// read (and kept) before the change: position, rotation, scale, the inverse,
+// and the change count that readers keeping a copy rely on.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -46,6 +48,7 @@ TEST(Transform, WorldPlacementFollowsEveryChangeAboveIt) {
         std::function<void(Rig&)> change;
         glm::vec3 leafPosition;
         glm::vec3 leafForward;
+        glm::vec3 leafScale{1, 1, 1};
     };
     const Case cases[] = {
         {"nothing", [](Rig&) {}, {1, 2, 3}, {0, 0, 1}},
@@ -59,7 +62,7 @@ TEST(Transform, WorldPlacementFollowsEveryChangeAboveIt) {
          [](Rig& r) { r.root->GetTransform().SetRotation(engine::Transform::FromEuler({0, -90, 0})); },
          {-2, 2, 0},
          {-1, 0, 0}},
-        {"root scaled", [](Rig& r) { r.root->GetTransform().SetLocalScale({2, 2, 2}); }, {1, 4, 6}, {0, 0, 1}},
+        {"root scaled", [](Rig& r) { r.root->GetTransform().SetLocalScale({2, 2, 2}); }, {1, 4, 6}, {0, 0, 1}, {2, 2, 2}},
         {"middle moved under another parent, keeping local values",
          [](Rig& r) { r.middle->GetTransform().SetParent(&r.other->GetTransform(), false); },
          {10, 2, 3},
@@ -76,12 +79,36 @@ TEST(Transform, WorldPlacementFollowsEveryChangeAboveIt) {
         SCOPED_TRACE(c.name);
         Rig rig;
         // Read first, so a kept placement would be stale after the change.
-        (void)rig.leaf->GetTransform().Position();
-        (void)rig.leaf->GetTransform().Rotation();
+        engine::Transform& leaf = rig.leaf->GetTransform();
+        (void)leaf.Position();
+        (void)leaf.Rotation();
+        (void)leaf.LossyScale();
+        (void)leaf.InverseTransformPoint({0, 0, 0});
+        const std::uint64_t count = leaf.ChangeCount();
         c.change(rig);
+        if (std::string(c.name) == "nothing") EXPECT_EQ(leaf.ChangeCount(), count);
+        else EXPECT_GT(leaf.ChangeCount(), count) << "a reader keeping a copy must look again";
+        ExpectNear(leaf.LossyScale(), c.leafScale);
+        ExpectNear(leaf.InverseTransformPoint(c.leafPosition), {0, 0, 0});
         ExpectNear(rig.leaf->GetTransform().Position(), c.leafPosition);
         ExpectNear(rig.leaf->GetTransform().Forward(), c.leafForward);
         ExpectNear(rig.leaf->GetTransform().TransformPoint({0, 0, 0}), c.leafPosition);
+    }
+}
+
+// A reader (physics) compares the count with the one it saw when it last read the
+// rotation: every change made after such a read must show, however many came before.
+TEST(Transform, EveryChangeAfterAReadShowsInTheCount) {
+    Rig rig;
+    engine::Transform& leaf = rig.leaf->GetTransform();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        (void)leaf.Rotation();
+        const std::uint64_t seen = leaf.ChangeCount();
+        rig.middle->GetTransform().SetLocalPosition({0, 2.0f + static_cast<float>(round), 0});
+        rig.root->GetTransform().SetLocalScale({1, 1, 1});  // a second change before anyone reads
+        EXPECT_GT(leaf.ChangeCount(), seen);
+        ExpectNear(leaf.Position(), {1, 2.0f + static_cast<float>(round), 3});
     }
 }
 
