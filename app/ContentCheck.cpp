@@ -73,6 +73,11 @@ void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput) {
     auto instantiate = [&](const std::string& path) -> engine::GameObject* {
         try {
             const engine::Template& t = res.RequireTemplate(path);
+            if (t.IsGroup()) {
+                // A group is placed by a scene file: load it as one, with its parameters' defaults.
+                engine::SceneFile::LoadScene(scratch, engine::Json{{"objects", {{{"template", path}}}}}, path, res);
+                return nullptr;
+            }
             return &scratch.Instantiate(t);
         } catch (const engine::ContentError& e) {
             c.Add(path, e.what());

@@ -1,6 +1,7 @@
 #include "game/dining/BeltRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/dining/BeltPath.h"
 #include "game/dining/ExtrudeConveyorWizard.h"
 #include "game/dining/ExtrudedConveyor.h"
 #include "game/dining/LinearConveyor.h"
@@ -10,6 +11,7 @@ namespace game {
 
 void RegisterBeltComponents() {
     auto& r = engine::ComponentRegistry::Global();
+    BeltPath::Register(r);
     r.Add<LinearConveyor>("LinearConveyor")
         .Field("distance", &LinearConveyor::distance)
         .Field("instancedMaterial", &LinearConveyor::instancedMaterial)

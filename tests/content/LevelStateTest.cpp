@@ -14,6 +14,8 @@
 // To see a level's dump: SUSHIYA_LEVEL_STATE_OUT=/some/dir ctest -R LevelState.
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +142,27 @@ std::vector<std::string> Dump(engine::Scene& scene) {
     return lines;
 }
 
+// The same text with every number within `tolerance` of its counterpart.
+bool SameWithin(const std::string& a, const std::string& b, double tolerance) {
+    std::size_t i = 0, j = 0;
+    auto numberAt = [](const std::string& s, std::size_t at) {
+        return at < s.size() && (std::isdigit(static_cast<unsigned char>(s[at])) ||
+                                 (s[at] == '-' && at + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[at + 1]))));
+    };
+    while (i < a.size() && j < b.size()) {
+        if (numberAt(a, i) && numberAt(b, j)) {
+            std::size_t ea = 0, eb = 0;
+            const double x = std::stod(a.substr(i), &ea), y = std::stod(b.substr(j), &eb);
+            if (std::fabs(x - y) > tolerance) return false;
+            i += ea;
+            j += eb;
+        } else if (a[i++] != b[j++]) {
+            return false;
+        }
+    }
+    return i == a.size() && j == b.size();
+}
+
 class LevelState : public ContentRun, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LevelState, RulesAreAsTheyWereWrittenOutObjectByObject) {
@@ -160,9 +183,18 @@ TEST_P(LevelState, RulesAreAsTheyWereWrittenOutObjectByObject) {
     std::vector<std::string> before;
     for (std::string line; std::getline(in, line);) before.push_back(line);
 
+    // Lines match when they say the same with numbers within 2 mm: the written-out
+    // levels kept four decimals, the built ones compute theirs.
     std::vector<std::string> missing, extra;
-    std::set_difference(before.begin(), before.end(), now.begin(), now.end(), std::back_inserter(missing));
-    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(extra));
+    std::vector<bool> used(now.size(), false);
+    for (const std::string& line : before) {
+        bool found = false;
+        for (std::size_t i = 0; i < now.size() && !found; ++i)
+            if (!used[i] && SameWithin(line, now[i], 0.002)) used[i] = found = true;
+        if (!found) missing.push_back(line);
+    }
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (!used[i]) extra.push_back(now[i]);
     std::string report;
     for (std::size_t i = 0; i < std::min<std::size_t>(missing.size(), 12); ++i) report += "\n  gone: " + missing[i];
     for (std::size_t i = 0; i < std::min<std::size_t>(extra.size(), 12); ++i) report += "\n  new:  " + extra[i];
