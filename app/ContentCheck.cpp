@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
@@ -25,6 +26,7 @@
 #include "game/core/Item.h"
 #include "game/core/Items.h"
 #include "game/core/SaveManager.h"
+#include "game/dining/BeltPath.h"
 #include "game/dining/LinkDesk.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
@@ -559,7 +561,41 @@ void CheckPaymentTables(const std::vector<game::LinkDesk*>& desks, const Where& 
     }
 }
 
-void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) {
+// What a level plays by, in one string: every object with a component (belt builders
+// aside: what they build is in it), where it stands and the numbers its rules read.
+// Colours, decoration and texts are left out: two levels with one signature differ
+// only in their look.
+std::string RuleSignature(engine::Scene& scene) {
+    std::vector<std::string> lines;
+    auto at = [](const glm::vec3& p) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.2f,%.2f,%.2f)", p.x, p.y, p.z);
+        return std::string(text);
+    };
+    for (const auto& o : scene.Objects()) {
+        if (o->IsDestroying()) continue;
+        std::string line;
+        for (const auto& comp : o->Components()) {
+            if (!comp->Type() || comp->Type()->name == "BeltPath") continue;
+            line += " " + comp->Type()->name;
+            if (auto* pad = dynamic_cast<game::UnlockManager*>(comp.get()))
+                line += "{" + pad->savestr + " " + std::to_string(pad->needVale) + "}";
+            else if (auto* save = dynamic_cast<game::SaveManager*>(comp.get()))
+                for (const auto* list : {&save->玩家堆叠cost, &save->玩家速度cost, &save->传送带速度cost, &save->厨师堆叠高度cost,
+                                         &save->厨师做菜速度cost, &save->厨师产出数量cost, &save->雇用厨师cost, &save->雇用切菜工cost})
+                    for (float v : *list) line += " " + std::to_string(v);
+            else if (auto* tables = dynamic_cast<game::TableManager*>(comp.get()))
+                for (int v : tables->解锁花费) line += " " + std::to_string(v);
+        }
+        if (!line.empty()) lines.push_back(at(o->GetTransform().Position()) + line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput, std::string& signature) {
     std::string file;
     try {
         file = rt.GetResources().SceneFilePath(index);
@@ -575,6 +611,10 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     }
     engine::Scene& scene = *rt.CurrentScene();
     auto where = [&](const engine::GameObject& o) { return file + ": object '" + ObjectPath(o) + "'"; };
+    signature = RuleSignature(scene);
+    for (const game::BeltPath* path : AllOf<game::BeltPath>(scene))
+        for (const std::string& problem : path->Problems())
+            c.Add(where(path->GetObject()) + ": component 'BeltPath'", problem);
 
     std::vector<game::SaveManager*> saves = AllOf<game::SaveManager>(scene);
     if (saves.size() != 1) c.Add(file, "needs exactly one SaveManager, has " + std::to_string(saves.size()));
@@ -672,7 +712,17 @@ std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir
         c.Add("scene 0", e.what());
     }
     int highestOutput = 1;
-    for (std::size_t i = 1; i < scenes; ++i) CheckLevel(rt, static_cast<int>(i), c, highestOutput);
+    std::map<std::string, std::size_t> levelBySignature;
+    for (std::size_t i = 1; i < scenes; ++i) {
+        std::string signature;
+        CheckLevel(rt, static_cast<int>(i), c, highestOutput, signature);
+        if (signature.empty()) continue;
+        auto [it, fresh] = levelBySignature.emplace(signature, i);
+        if (!fresh)
+            c.Add(rt.GetResources().SceneFilePath(static_cast<int>(i)),
+                  "plays exactly as " + rt.GetResources().SceneFiles()[it->second] +
+                      " does: it differs from it only in its look (colours, decoration, floor name)");
+    }
     CheckFood(rt, c, highestOutput);
     return c.problems;
 }

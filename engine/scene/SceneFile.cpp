@@ -70,6 +70,22 @@ void FieldTraits<const Template*>::Parse(const Json& j, const Template*& out, Fi
     }
 }
 
+FieldRanges& FieldRanges::Global() {
+    static FieldRanges ranges;
+    return ranges;
+}
+
+void FieldRanges::Set(const std::string& type, const std::string& field, FieldRange range) {
+    byType[type][field] = std::move(range);
+}
+
+const FieldRange* FieldRanges::Find(std::string_view type, std::string_view field) const {
+    auto t = byType.find(type);
+    if (t == byType.end()) return nullptr;
+    auto f = t->second.find(field);
+    return f == t->second.end() ? nullptr : &f->second;
+}
+
 std::string ComponentTypeNameOf(const std::type_info& type) {
     const ComponentType* t = ComponentRegistry::Global().Find(std::type_index(type));
     return t ? t->name : std::string("component of the required type");
@@ -256,12 +272,13 @@ Json Expand(const Json& j, const Json& values, std::string& where) {
 class Loader : public FieldContext {
 public:
     Loader(Scene& scene, std::string file, Resources* resources, std::vector<std::string> templateChain = {},
-           int nesting = 0)
+           int nesting = 0, Json scope = Json::object())
         : scene(scene),
           file(std::move(file)),
           resources(resources),
           templateChain(std::move(templateChain)),
-          nesting(nesting) {}
+          nesting(nesting),
+          scope(std::move(scope)) {}
 
     GameObject* FindById(const std::string& id) override {
         auto it = ids.find(id);
@@ -438,6 +455,7 @@ private:
             field = key;
             const FieldInfo* f = type.FindField(key);
             if (!f) Fail("unknown field of " + type.name);
+            if (const FieldRange* range = FieldRanges::Global().Find(type.name, key)) CheckRange(value, *range);
             // A field set twice in one file (a template instance's added component,
             // then its override) keeps the last value; the first one's pending
             // references point into storage the second parse has freed.
@@ -452,6 +470,27 @@ private:
             applying = {};
         }
         field.clear();
+    }
+
+    void CheckRange(const Json& value, const FieldRange& range) {
+        auto check = [&](const Json& v) {
+            if (!v.is_number()) return;  // the field's own parser says what is wrong
+            const double x = v.get<double>();
+            if (x >= range.min && x <= range.max) return;
+            Fail(NumberText(x) + " is out of range: from " + NumberText(range.min) + " to " + NumberText(range.max) +
+                 (range.why.empty() ? "" : " (" + range.why + ")"));
+        };
+        if (value.is_array())
+            for (const Json& v : value) check(v);
+        else
+            check(value);
+    }
+
+    static std::string NumberText(double x) {
+        char text[48];
+        if (std::fabs(x) < 1e15 && x == std::floor(x)) std::snprintf(text, sizeof text, "%.0f", x);
+        else std::snprintf(text, sizeof text, "%g", x);
+        return text;
     }
 
     void AddComponent(const Json& c, GameObject& obj) {
@@ -569,6 +608,10 @@ private:
     // The template's description with the instance's parameters put in.
     Json Parameterised(const Template& tmpl, const Json& desc, const std::string& path) {
         Json values = tmpl.Params().is_object() ? tmpl.Params() : Json::object();
+        // A parameter the instance leaves out comes from the file around it when that file
+        // has one of the name (a level's look reaches its hall, tables and decoration).
+        for (auto& [key, value] : values.items())
+            if (auto it = scope.find(key); it != scope.end()) value = *it;
         if (desc.contains("params")) {
             field = "params";
             const Json& given = desc["params"];
@@ -583,6 +626,7 @@ private:
         body.erase("params");
         std::string where = tmpl.File();
         try {
+            innerScope = values;
             return Expand(body, values, where);
         } catch (const ContentError& e) {
             Fail(std::string("template '") + path + "': " + e.what());
@@ -608,6 +652,7 @@ private:
             Fail(e.what());
         }
         const bool parameterised = tmpl->Params().is_object() || desc.contains("params");
+        innerScope = scope;
         Json expanded;
         if (parameterised) expanded = Parameterised(*tmpl, desc, path);
         const Json& body = parameterised ? expanded : tmpl->Root();
@@ -620,7 +665,7 @@ private:
                 }
         std::vector<std::string> chain = templateChain;
         chain.push_back(path);
-        Loader inner(scene, tmpl->File(), resources, std::move(chain), nesting);
+        Loader inner(scene, tmpl->File(), resources, std::move(chain), nesting, std::move(innerScope));
         std::vector<GameObject*> roots;
         try {
             if (group) {
@@ -657,6 +702,9 @@ private:
     std::vector<std::string> templateChain;
     // Objects open above the one being built, counted through the templates that contain it.
     int nesting;
+    // Parameter values of the file being built (a scene's "params", a template's values).
+    Json scope;
+    Json innerScope;
     std::map<std::string, ObjectId> ids;
     struct FieldSlot {
         const Component* component = nullptr;
@@ -691,11 +739,30 @@ void LoadScene(Scene& scene, const Json& sceneJson, const std::string& file, Res
         if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
             throw ContentError(file + ": a scene file must be {\"objects\": [...]}");
         for (auto& [key, value] : sceneJson.items())
-            if (key != "objects" && key != "name" && key != "comment")
+            if (key != "objects" && key != "name" && key != "comment" && key != "params")
                 throw ContentError(file + ": unknown scene key '" + key + "'");
-        for (const Json& desc : sceneJson["objects"]) loader.Build(desc, nullptr);
-        loader.Finish();
-        created = loader.created;
+        if (sceneJson.contains("params")) {
+            // A scene's parameters: its own expressions and every template it places use them.
+            const Json& params = sceneJson["params"];
+            if (!params.is_object()) throw ContentError(file + ": 'params' must map parameter names to values");
+            std::string where = file;
+            Json objects;
+            try {
+                objects = Expand(sceneJson["objects"], params, where);
+            } catch (const ContentError& e) {
+                throw ContentError(file + ": " + e.what());
+            }
+            Loader withParams(scene, file, &resources, {}, 0, params);
+            for (const Json& desc : objects) withParams.Build(desc, nullptr);
+            withParams.Finish();
+            created = withParams.created;
+        } else {
+            for (const Json& desc : sceneJson["objects"]) loader.Build(desc, nullptr);
+        }
+        if (!sceneJson.contains("params")) {
+            loader.Finish();
+            created = loader.created;
+        }
     }
     if (scene.loadingDepth == 0) scene.AwakeBatch(created);
 }

@@ -96,6 +96,11 @@ void EditTable(const fs::path& scene, const std::string& table, const std::strin
                const std::function<void(json&)>& fn) {
     EditObject(scene, table, [&](json& t) { fn(t["edit"][part]); });
 }
+void ForEachInSceneFile(const fs::path& scene, const std::string& type, const std::function<void(json&, json&)>& fn) {
+    json s = Load(scene);
+    ForEachInScene(s, type, fn);
+    Save(scene, s);
+}
 void EditTemplate(const fs::path& file, const std::function<void(json&)>& fn) {
     json t = Load(file);
     fn(t);
@@ -293,6 +298,74 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / "scenes/level2.json", s);
          },
          {"level2.json", "'Kitchen/Pad_cut2'", "turns 米饭 into itself"}},
+        // What content asks for is bounded before it builds anything.
+        {"ingredient count in the billions",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_cut1") c["默认食材数量"] = 2000000000;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_cut1'", "'默认食材数量'", "2000000000 is out of range"}},
+        {"customers without a pause and no cap",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) {
+                 o["override"]["CustomerManager"]["时间间隔"] = json::array({0});
+                 o["override"]["CustomerManager"]["场内最多顾客上限"] = 1000000;
+             });
+         },
+         {"level1.json", "'<Restaurant/hall>/GameRoot'", "'CustomerManager'", "out of range"}},
+        {"negative pad price",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_make1") c["needVale"] = -500;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_make1'", "'needVale'", "-500 is out of range"}},
+        {"negative installments",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_make1") c["解锁次数"] = -10;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_make1'", "'解锁次数'", "-10 is out of range"}},
+        {"negative customer cap and table price",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) { o["override"]["TableManager"]["解锁花费"] = json::array({0, -200}); });
+         },
+         {"level1.json", "'<Restaurant/hall>/GameRoot'", "'解锁花费'", "-200 is out of range"}},
+        // Composition: what a level names in a template must be there.
+        {"template parameter the table does not have",
+         [&](const fs::path& d) {
+             EditObject(d / level1, "Table0_WestBar", [](json& t) { t["params"]["lenght"] = 9; });
+         },
+         {"level1.json", "'Table0_WestBar'", "template 'Tables/bar' has no parameter 'lenght'"}},
+        {"override of a field the hall does not have",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) { o["override"]["SaveManager"]["玩家堆叠costs"] = json::array({0}); });
+         },
+         {"level1.json", "'SaveManager'", "'玩家堆叠costs'", "unknown field of SaveManager"}},
+        {"edit of an object the hall does not have",
+         [&](const fs::path& d) { EditHall(d / level1, "Stairs/Lift", [](json& o) { o["position"] = json::array({0, 0, 0}); }); },
+         {"level1.json", "template 'Restaurant/hall' has no object 'Stairs/Lift'"}},
+        {"belt path that does not close",
+         [&](const fs::path& d) {
+             ForEachInSceneFile(d / level1, "BeltPath", [](json&, json& c) { c["runs"][0]["straight"] = 9; });
+         },
+         {"level1.json", "'BeltLoop'", "'BeltPath'", "the path does not close", "1.00 from its start"}},
+        {"level that is another level in a new look",
+         [](const fs::path& d) {
+             json s = Load(d / "scenes/level1.json");
+             s["params"]["floorName"] = "Floor 2";
+             s["params"]["look"] = Load(d / "scenes/level2.json")["params"]["look"];
+             Save(d / "scenes/level2.json", s);
+         },
+         {"level2.json", "plays exactly as scenes/level1.json"}},
     };
     for (const Case& c : cases) {
         fs::path copy = fs::temp_directory_path() / ("sushiya-broken-" + std::to_string(::getpid()));
