@@ -242,7 +242,7 @@ Json Expand(const Json& j, const Json& values, std::string& where) {
         try {
             return Expression(std::string_view(text).substr(1), values).Evaluate();
         } catch (const ContentError& e) {
-            throw ContentError("at " + where + ": " + e.what());
+            throw ContentError("at " + (where.empty() ? std::string("the top") : where.substr(1)) + ": " + e.what());
         }
     }
     if (j.is_array()) {
@@ -624,12 +624,13 @@ private:
         }
         Json body = tmpl.Root();
         body.erase("params");
-        std::string where = tmpl.File();
+        std::string where;
         try {
-            innerScope = values;
+            // Values reach templates further in, also through templates that do not use them.
+            for (auto& [key, value] : values.items()) innerScope[key] = value;
             return Expand(body, values, where);
         } catch (const ContentError& e) {
-            Fail(std::string("template '") + path + "': " + e.what());
+            Fail(std::string("template '") + path + "' (" + tmpl.File() + "): " + e.what());
         }
     }
 
@@ -745,7 +746,7 @@ void LoadScene(Scene& scene, const Json& sceneJson, const std::string& file, Res
             // A scene's parameters: its own expressions and every template it places use them.
             const Json& params = sceneJson["params"];
             if (!params.is_object()) throw ContentError(file + ": 'params' must map parameter names to values");
-            std::string where = file;
+            std::string where = "/objects";
             Json objects;
             try {
                 objects = Expand(sceneJson["objects"], params, where);
@@ -779,7 +780,7 @@ GameObject& Instantiate(Scene& scene, const Template& tmpl, Transform* parent, R
             // Defaults only: the game instantiates by path, without parameters.
             Json body = tmpl.Root();
             body.erase("params");
-            std::string where = tmpl.File();
+            std::string where;
             try {
                 body = Expand(body, tmpl.Params(), where);
             } catch (const ContentError& e) {
