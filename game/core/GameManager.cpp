@@ -24,13 +24,9 @@ engine::GameObject* Tagged(engine::Scene& scene, const char* tag) {
 std::string DtKey(int level) { return "Level_dt" + std::to_string(level); }
 }  // namespace
 
-int GameManager::NextLevelNumber(int level) {
-    switch (level) {
-        case 1: return 2;
-        case 2: return 3;
-        case 3: return 4;
-        default: return 5;
-    }
+int GameManager::NextLevelNumber(int level, int lastLevel) {
+    // The last floor repeats; the floors are the content's levels.
+    return level >= 1 && level < lastLevel ? level + 1 : lastLevel;
 }
 
 void GameManager::Awake() {
@@ -148,7 +144,7 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     // sealing keeps everything still running here out of the next level's store.
     int level = prefs.GetInt("Level");
     prefs.DeleteAll();
-    prefs.SetInt("Level", NextLevelNumber(level));
+    prefs.SetInt("Level", NextLevelNumber(level, static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1));
     prefs.SetSealed(true);
     co_await engine::WaitSeconds{2.5};
 

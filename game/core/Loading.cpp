@@ -1,5 +1,6 @@
 #include "game/core/Loading.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -22,8 +23,9 @@ void Loading::Awake() {
     int level = prefs.GetInt("Level");
     // A damaged save could name a level that does not exist; the loading scene
     // would then load itself for ever. Fall back to the nearest real level.
-    if (level < kFirstLevel || level > kLastLevel) {
-        int fixed = level < kFirstLevel ? kFirstLevel : kLastLevel;
+    const int lastLevel = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, kFirstLevel);
+    if (level < kFirstLevel || level > lastLevel) {
+        int fixed = level < kFirstLevel ? kFirstLevel : lastLevel;
         std::fprintf(stderr, "sushiya: the save names level %d, which does not exist; starting level %d\n", level, fixed);
         prefs.KeepCopy("its \"Level\" = " + std::to_string(level) + " names no level");
         level = fixed;
