@@ -69,10 +69,12 @@ std::vector<std::string> Names() {
 }
 
 // Items and products: each name's template must carry what its kind needs.
-void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput) {
+// `only`: check that one template (a designer's or the fuzzer's single file), not all.
+void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput, const std::string& only = {}) {
     engine::Resources& res = rt.GetResources();
     engine::Scene scratch(&rt, "check");
     auto instantiate = [&](const std::string& path) -> engine::GameObject* {
+        if (!only.empty() && path != only) return nullptr;
         try {
             const engine::Template& t = res.RequireTemplate(path);
             if (t.IsGroup()) {
@@ -111,6 +113,11 @@ void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput) {
         if (value->各个级别价格.size() < value->count.size())
             c.Add(path, "has fewer prices (" + std::to_string(value->各个级别价格.size()) + ") than portion variants (" +
                             std::to_string(value->count.size()) + ")");
+    }
+    if (!only.empty()) {
+        // One template: it must load, whatever it is.
+        if (only.rfind("Food/", 0) != 0) instantiate(only);
+        return;
     }
     for (const char* path : {"Others/waiting", "Others/丢弃", "Others/gantanhao", "Others/电梯", "Others/collect"})
         instantiate(path);
@@ -693,11 +700,16 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput, 
 
 }  // namespace
 
-std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir) {
+std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir, const CheckScope& scope) {
     game::RegisterGameComponents();
     Checker c;
     auto prefs = engine::PreferenceStore::InMemory();
     engine::Runtime rt(contentDir, *prefs);
+    if (!scope.levels) {
+        // Templates alone: without the levels, how many portions a chef reaches is not known.
+        if (scope.templates) CheckFood(rt, c, 1, scope.templatePath);
+        return c.problems;
+    }
     std::size_t scenes = 0;
     try {
         scenes = rt.GetResources().SceneFiles().size();
@@ -723,7 +735,7 @@ std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir
                   "plays exactly as " + rt.GetResources().SceneFiles()[it->second] +
                       " does: it differs from it only in its look (colours, decoration, floor name)");
     }
-    CheckFood(rt, c, highestOutput);
+    if (scope.templates) CheckFood(rt, c, highestOutput, scope.templatePath);
     return c.problems;
 }
 

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -72,6 +73,8 @@ public:
     void Set(const std::string& type, const std::string& field, FieldRange range);
     /// The range of a field, or null when any value of its kind goes.
     const FieldRange* Find(std::string_view type, std::string_view field) const;
+    /// Every bounded field as (type, field, range), for tools that probe the bounds.
+    std::vector<std::tuple<std::string, std::string, FieldRange>> Entries() const;
 
 private:
     std::map<std::string, std::map<std::string, FieldRange, std::less<>>, std::less<>> byType;

@@ -86,6 +86,13 @@ const FieldRange* FieldRanges::Find(std::string_view type, std::string_view fiel
     return f == t->second.end() ? nullptr : &f->second;
 }
 
+std::vector<std::tuple<std::string, std::string, FieldRange>> FieldRanges::Entries() const {
+    std::vector<std::tuple<std::string, std::string, FieldRange>> out;
+    for (const auto& [type, fields] : byType)
+        for (const auto& [field, range] : fields) out.emplace_back(type, field, range);
+    return out;
+}
+
 std::string ComponentTypeNameOf(const std::type_info& type) {
     const ComponentType* t = ComponentRegistry::Global().Find(std::type_index(type));
     return t ? t->name : std::string("component of the required type");

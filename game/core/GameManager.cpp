@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -144,7 +145,9 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     // sealing keeps everything still running here out of the next level's store.
     int level = prefs.GetInt("Level");
     prefs.DeleteAll();
-    prefs.SetInt("Level", NextLevelNumber(level, static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1));
+    // A content folder may add floors after the fifth.
+    const int floors = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, 5);
+    prefs.SetInt("Level", NextLevelNumber(level, floors));
     prefs.SetSealed(true);
     co_await engine::WaitSeconds{2.5};
 

@@ -23,7 +23,8 @@ void Loading::Awake() {
     int level = prefs.GetInt("Level");
     // A damaged save could name a level that does not exist; the loading scene
     // would then load itself for ever. Fall back to the nearest real level.
-    const int lastLevel = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, kFirstLevel);
+    // A content folder may add floors after the fifth.
+    const int lastLevel = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, kLastLevel);
     if (level < kFirstLevel || level > lastLevel) {
         int fixed = level < kFirstLevel ? kFirstLevel : lastLevel;
         std::fprintf(stderr, "sushiya: the save names level %d, which does not exist; starting level %d\n", level, fixed);
