@@ -797,6 +797,10 @@ GameObject& Instantiate(Scene& scene, const Template& tmpl, Transform* parent, R
         } else {
             root = loader.Build(tmpl.Root(), parent);
         }
+        // A root that places a group builds several roots, or none: not one object.
+        if (!root)
+            throw ContentError(tmpl.File() + ": its root places a group of objects; a template instantiated on its own "
+                                             "is one object");
         loader.Finish();
         created = loader.created;
     }

@@ -159,9 +159,19 @@ TEST_F(Composition, MistakesSayFileObjectAndField) {
         for (const std::string& part : c.mustSay)
             EXPECT_NE(message.find(part), std::string::npos) << c.json << "\n'" << message << "' should mention " << part;
     }
-    // A group is placed by a scene, never instantiated on its own.
+    // A group is placed by a scene, never instantiated on its own, also not behind a template
+    // whose root places it (the game would get no object back).
+    Write("Parts/wrapper", R"J({"template": "Parts/hall"})J");
     engine::Scene alone(runtime.get(), "alone");
     EXPECT_THROW(alone.Instantiate(runtime->GetResources().RequireTemplate("Parts/hall")), ContentError);
+    try {
+        alone.Instantiate(runtime->GetResources().RequireTemplate("Parts/wrapper"));
+        ADD_FAILURE() << "a template whose root is a group instantiated";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("wrapper.json"), std::string::npos) << e.what();
+    }
+    EXPECT_NE(LoadError(R"J({"objects": [{"template": "Parts/wrapper", "name": "W"}]})J").find("builds no object"),
+              std::string::npos);
 }
 
 }  // namespace
