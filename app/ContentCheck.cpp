@@ -16,6 +16,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Template.h"
@@ -25,6 +26,7 @@
 #include "game/core/Item.h"
 #include "game/core/Items.h"
 #include "game/core/SaveManager.h"
+#include "game/dining/BeltPath.h"
 #include "game/dining/LinkDesk.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
@@ -67,12 +69,19 @@ std::vector<std::string> Names() {
 }
 
 // Items and products: each name's template must carry what its kind needs.
-void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput) {
+// `only`: check that one template (a designer's or the fuzzer's single file), not all.
+void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput, const std::string& only = {}) {
     engine::Resources& res = rt.GetResources();
     engine::Scene scratch(&rt, "check");
     auto instantiate = [&](const std::string& path) -> engine::GameObject* {
+        if (!only.empty() && path != only) return nullptr;
         try {
             const engine::Template& t = res.RequireTemplate(path);
+            if (t.IsGroup()) {
+                // A group is placed by a scene file: load it as one, with its parameters' defaults.
+                engine::SceneFile::LoadScene(scratch, engine::Json{{"objects", {{{"template", path}}}}}, path, res);
+                return nullptr;
+            }
             return &scratch.Instantiate(t);
         } catch (const engine::ContentError& e) {
             c.Add(path, e.what());
@@ -104,6 +113,11 @@ void CheckFood(engine::Runtime& rt, Checker& c, int highestOutput) {
         if (value->各个级别价格.size() < value->count.size())
             c.Add(path, "has fewer prices (" + std::to_string(value->各个级别价格.size()) + ") than portion variants (" +
                             std::to_string(value->count.size()) + ")");
+    }
+    if (!only.empty()) {
+        // One template: it must load, whatever it is.
+        if (only.rfind("Food/", 0) != 0) instantiate(only);
+        return;
     }
     for (const char* path : {"Others/waiting", "Others/丢弃", "Others/gantanhao", "Others/电梯", "Others/collect"})
         instantiate(path);
@@ -554,7 +568,41 @@ void CheckPaymentTables(const std::vector<game::LinkDesk*>& desks, const Where& 
     }
 }
 
-void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) {
+// What a level plays by, in one string: every object with a component (belt builders
+// aside: what they build is in it), where it stands and the numbers its rules read.
+// Colours, decoration and texts are left out: two levels with one signature differ
+// only in their look.
+std::string RuleSignature(engine::Scene& scene) {
+    std::vector<std::string> lines;
+    auto at = [](const glm::vec3& p) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.2f,%.2f,%.2f)", p.x, p.y, p.z);
+        return std::string(text);
+    };
+    for (const auto& o : scene.Objects()) {
+        if (o->IsDestroying()) continue;
+        std::string line;
+        for (const auto& comp : o->Components()) {
+            if (!comp->Type() || comp->Type()->name == "BeltPath") continue;
+            line += " " + comp->Type()->name;
+            if (auto* pad = dynamic_cast<game::UnlockManager*>(comp.get()))
+                line += "{" + pad->savestr + " " + std::to_string(pad->needVale) + "}";
+            else if (auto* save = dynamic_cast<game::SaveManager*>(comp.get()))
+                for (const auto* list : {&save->玩家堆叠cost, &save->玩家速度cost, &save->传送带速度cost, &save->厨师堆叠高度cost,
+                                         &save->厨师做菜速度cost, &save->厨师产出数量cost, &save->雇用厨师cost, &save->雇用切菜工cost})
+                    for (float v : *list) line += " " + std::to_string(v);
+            else if (auto* tables = dynamic_cast<game::TableManager*>(comp.get()))
+                for (int v : tables->解锁花费) line += " " + std::to_string(v);
+        }
+        if (!line.empty()) lines.push_back(at(o->GetTransform().Position()) + line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput, std::string& signature) {
     std::string file;
     try {
         file = rt.GetResources().SceneFilePath(index);
@@ -570,6 +618,10 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
     }
     engine::Scene& scene = *rt.CurrentScene();
     auto where = [&](const engine::GameObject& o) { return file + ": object '" + ObjectPath(o) + "'"; };
+    signature = RuleSignature(scene);
+    for (const game::BeltPath* path : AllOf<game::BeltPath>(scene))
+        for (const std::string& problem : path->Problems())
+            c.Add(where(path->GetObject()) + ": component 'BeltPath'", problem);
 
     std::vector<game::SaveManager*> saves = AllOf<game::SaveManager>(scene);
     if (saves.size() != 1) c.Add(file, "needs exactly one SaveManager, has " + std::to_string(saves.size()));
@@ -652,11 +704,16 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput) 
 
 }  // namespace
 
-std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir) {
+std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir, const CheckScope& scope) {
     game::RegisterGameComponents();
     Checker c;
     auto prefs = engine::PreferenceStore::InMemory();
     engine::Runtime rt(contentDir, *prefs);
+    if (!scope.levels) {
+        // Templates alone: without the levels, how many portions a chef reaches is not known.
+        if (scope.templates) CheckFood(rt, c, 1, scope.templatePath);
+        return c.problems;
+    }
     std::size_t scenes = 0;
     try {
         scenes = rt.GetResources().SceneFiles().size();
@@ -671,8 +728,18 @@ std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir
         c.Add("scene 0", e.what());
     }
     int highestOutput = 1;
-    for (std::size_t i = 1; i < scenes; ++i) CheckLevel(rt, static_cast<int>(i), c, highestOutput);
-    CheckFood(rt, c, highestOutput);
+    std::map<std::string, std::size_t> levelBySignature;
+    for (std::size_t i = 1; i < scenes; ++i) {
+        std::string signature;
+        CheckLevel(rt, static_cast<int>(i), c, highestOutput, signature);
+        if (signature.empty()) continue;
+        auto [it, fresh] = levelBySignature.emplace(signature, i);
+        if (!fresh)
+            c.Add(rt.GetResources().SceneFilePath(static_cast<int>(i)),
+                  "plays exactly as " + rt.GetResources().SceneFiles()[it->second] +
+                      " does: it differs from it only in its look (colours, decoration, floor name)");
+    }
+    if (scope.templates) CheckFood(rt, c, highestOutput, scope.templatePath);
     return c.problems;
 }
 

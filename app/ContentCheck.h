@@ -15,8 +15,17 @@ struct ContentProblem {
     std::string what;
 };
 
+/// What to check (the fuzzer checks one file's worth at a time).
+struct CheckScope {
+    /// The levels listed in build.json, each loaded and built.
+    bool levels = true;
+    /// Templates and sprites: all of them, or only `templatePath` when it is set.
+    bool templates = true;
+    std::string templatePath;
+};
+
 /// Checks the content folder; an empty list means clean.
-std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir);
+std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir, const CheckScope& scope = {});
 /// Prints the problems; returns the exit code (0 clean, 2 otherwise).
 int RunContentCheck(const std::filesystem::path& contentDir);
 

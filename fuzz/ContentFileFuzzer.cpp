@@ -6,11 +6,12 @@
 // the same name (or becomes a new template).
 //
 // A scene is loaded as the game loads a level; when it loads, the content
-// checker runs over the copy (level load, one frame, navigation mesh, every
-// template). A template is instantiated into a scene that then runs a few
-// frames, and the checker instantiates every template of the copy; it leaves
-// the levels out, which would cost seconds an input (scene inputs cover
-// templates inside levels, overrides included).
+// checker checks that level (level load, one frame, navigation mesh, the
+// layout). A template is instantiated into a scene that then runs a few frames,
+// and the checker checks that template as its sweep of every template would.
+// Neither rebuilds what the input did not change: the full sweep of a hundred
+// templates and the level build cost milliseconds an input, and the inputs are
+// millions (scene inputs cover templates inside levels, overrides included).
 //
 // Whatever the bytes, the answer must be a ContentError or a list of problems
 // that says where; a crash, hang, leak, undefined behaviour, an error that does
@@ -110,10 +111,10 @@ void ExpectNamesFile(const engine::ContentError& e, const fs::path& file) {
         Fault("the error does not name " + file.string() + ": " + message);
 }
 
-void RunChecker(const fs::path& content, bool levelListed) {
-    for (const app::ContentProblem& p : app::CheckContent(content)) {
-        // The level-less list is ours, not the input's.
-        if (!levelListed && p.where.ends_with("build.json")) continue;
+// A scene input checks the level it is; a template input checks that template (as
+// the level sweep would) without building every other template again.
+void RunChecker(const fs::path& content, const app::CheckScope& scope) {
+    for (const app::ContentProblem& p : app::CheckContent(content, scope)) {
         if (gVerbose) std::fprintf(gReport, "problem: %s: %s\n", p.where.c_str(), p.what.c_str());
         if (p.where.empty() || p.what.empty()) Fault("a problem without place or text: '" + p.where + "': '" + p.what + "'");
     }
@@ -146,7 +147,7 @@ void FuzzScene(Workspace& w, std::string_view text) {
             ExpectNamesFile(e, file);
         }
     }
-    if (loaded) RunChecker(w.content, true);
+    if (loaded) RunChecker(w.content, {true, false, {}});
 }
 
 std::string TemplateFor(const Workspace& w, std::string_view text) {
@@ -183,7 +184,7 @@ void FuzzTemplate(Workspace& w, std::string_view text) {
         // First activation, physics steps, updates and scheduled calls of what was built.
         if (loaded) scene.RunFor(0.05);
     }
-    if (loaded) RunChecker(w.content, false);
+    if (loaded) RunChecker(w.content, {false, true, path});
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ namespace {
 using engine::Json;
 using Random = std::minstd_rand;
 
-const char* const kObjectKeys[] = {"name",     "id",       "tag",    "active",  "position", "rotation",
-                                   "scale",    "visual",   "components", "children", "template", "override"};
+const char* const kObjectKeys[] = {"name",     "id",         "tag",      "active",   "position", "rotation", "scale",
+                                   "visual",   "components", "children", "template", "override", "params",   "edit"};
 
 Json EdgeValue(Random& rng) {
-    switch (rng() % 22) {
+    switch (rng() % 28) {
         case 0: return 0;
         case 1: return -1;
         case 2: return 1e39;
@@ -46,6 +46,14 @@ Json EdgeValue(Random& rng) {
         case 18: return Json::array({1e30, -1e30, 1e30});
         case 19: return std::string(300, 'x');
         case 20: return 0.5;
+        // What a designer's typing makes of counts and prices.
+        case 21: return 2000000000;
+        case 22: return 1000000;
+        case 23: return -500;
+        // Parameter expressions that cannot be worked out.
+        case 24: return "=1/0";
+        case 25: return "=look.nothing";
+        case 26: return "=(1";
         default: return static_cast<std::int64_t>(rng() % 64) - 8;
     }
 }
@@ -85,7 +93,7 @@ bool Mutate(Json& root, Random& rng) {
     Collect(root, nodes);
     Node target = nodes[rng() % nodes.size()];
     const Json& donor = *nodes[rng() % nodes.size()].value;
-    switch (rng() % 8) {
+    switch (rng() % 10) {
         case 0:  // a value at the edge of its type
             if (target.parent == nullptr) return false;
             *target.value = EdgeValue(rng);
@@ -141,6 +149,29 @@ bool Mutate(Json& root, Random& rng) {
             fields.erase("type");
             (*target.value)["override"][component["type"].get<std::string>()] = std::move(fields);
             if (!target.value->contains("template")) (*target.value)["template"] = "Others/waiting";
+            return true;
+        }
+        case 8: {  // a bounded field (a count, price, cap, interval) just past its range, or far past it
+            if (!target.value->is_object()) return false;
+            static const auto bounded = engine::FieldRanges::Global().Entries();
+            if (bounded.empty()) return false;
+            const auto& [type, field, range] = bounded[rng() % bounded.size()];
+            const double values[] = {range.min - 1, range.max + 1, 2000000000.0, -1.0, 0.0, range.max * 1000.0};
+            Json value = values[rng() % std::size(values)];
+            if (rng() % 3 == 0) value = Json::array({value});
+            if (rng() % 2) {
+                Json& list = (*target.value)["components"];
+                if (!list.is_array()) list = Json::array();
+                list.push_back(Json{{"type", type}, {field, value}});
+            } else {
+                (*target.value)["override"][type][field] = value;
+            }
+            return true;
+        }
+        case 9: {  // an edit or a parameter of a template instance
+            if (!target.value->is_object() || !target.value->contains("template")) return false;
+            if (rng() % 2) (*target.value)["params"][rng() % 2 ? "straight" : "look"] = rng() % 2 ? Json(donor) : EdgeValue(rng);
+            else (*target.value)["edit"][donor.is_string() ? donor.get<std::string>() : "GameRoot"] = Json{{"position", EdgeValue(rng)}};
             return true;
         }
         default: {  // nested deeper

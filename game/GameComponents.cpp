@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/EngineComponents.h"
+#include "game/ContentRanges.h"
 #include "game/core/CoreRegistration.h"
 #include "game/core/FeedbackRegistration.h"
 #include "game/core/LevelFlowRegistration.h"
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     RegisterBeltComponents();
     RegisterDiningComponents();
     RegisterProgressionComponents();
+    RegisterContentRanges();
 }
 
 }  // namespace game

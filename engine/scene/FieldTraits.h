@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -51,6 +53,31 @@ public:
     virtual std::string Place() const = 0;
     /// Throws ContentError prefixed with the current place.
     [[noreturn]] void Fail(const std::string& message) { throw ContentError(Place() + ": " + message); }
+};
+
+/// The values content may give a numeric field (or each number of a list field):
+/// past them it is a typing mistake that would build millions of objects or none.
+/// The loader refuses a value outside its range with the field's place.
+struct FieldRange {
+    double min = 0.0;
+    double max = 0.0;
+    /// Why the range is what it is, for the message ("a shelf holds tens of items").
+    std::string why;
+};
+
+/// Ranges by component type name and field name; the game sets them at registration.
+class FieldRanges {
+public:
+    static FieldRanges& Global();
+    /// Sets (or replaces) the range of one field.
+    void Set(const std::string& type, const std::string& field, FieldRange range);
+    /// The range of a field, or null when any value of its kind goes.
+    const FieldRange* Find(std::string_view type, std::string_view field) const;
+    /// Every bounded field as (type, field, range), for tools that probe the bounds.
+    std::vector<std::tuple<std::string, std::string, FieldRange>> Entries() const;
+
+private:
+    std::map<std::string, std::map<std::string, FieldRange, std::less<>>, std::less<>> byType;
 };
 
 template <class T, class Enable = void>

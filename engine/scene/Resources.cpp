@@ -86,6 +86,14 @@ const Template& Resources::RequireTemplate(std::string_view resourcePath) {
         throw ContentError("missing template '" + std::string(resourcePath) + "' (expected " + file.string() + ")");
     Json root = ReadJsonFile(file);
     if (!root.is_object()) throw ContentError(file.string() + ": a template must be one object description");
+    if (root.contains("params") && !root["params"].is_object())
+        throw ContentError(file.string() + ": 'params' must map parameter names to their default values");
+    if (root.contains("objects")) {
+        if (!root["objects"].is_array()) throw ContentError(file.string() + ": a group template's 'objects' must be a list");
+        for (auto& [key, value] : root.items())
+            if (key != "objects" && key != "params" && key != "comment")
+                throw ContentError(file.string() + ": unknown group template key '" + key + "'");
+    }
     auto t = std::make_unique<Template>(std::string(resourcePath), file.string(), std::move(root));
     const Template& ref = *t;
     templates.emplace(std::string(resourcePath), std::move(t));

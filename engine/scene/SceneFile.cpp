@@ -1,6 +1,10 @@
 #include "engine/scene/SceneFile.h"
 
+#include <cctype>
+#include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -66,6 +70,29 @@ void FieldTraits<const Template*>::Parse(const Json& j, const Template*& out, Fi
     }
 }
 
+FieldRanges& FieldRanges::Global() {
+    static FieldRanges ranges;
+    return ranges;
+}
+
+void FieldRanges::Set(const std::string& type, const std::string& field, FieldRange range) {
+    byType[type][field] = std::move(range);
+}
+
+const FieldRange* FieldRanges::Find(std::string_view type, std::string_view field) const {
+    auto t = byType.find(type);
+    if (t == byType.end()) return nullptr;
+    auto f = t->second.find(field);
+    return f == t->second.end() ? nullptr : &f->second;
+}
+
+std::vector<std::tuple<std::string, std::string, FieldRange>> FieldRanges::Entries() const {
+    std::vector<std::tuple<std::string, std::string, FieldRange>> out;
+    for (const auto& [type, fields] : byType)
+        for (const auto& [field, range] : fields) out.emplace_back(type, field, range);
+    return out;
+}
+
 std::string ComponentTypeNameOf(const std::type_info& type) {
     const ComponentType* t = ComponentRegistry::Global().Find(std::type_index(type));
     return t ? t->name : std::string("component of the required type");
@@ -77,18 +104,188 @@ namespace {
 // chain of templates) from exhausting the stack of the recursive build.
 constexpr int kMaxObjectNesting = 128;
 
-const char* const kObjectKeys[] = {"name",   "id",       "tag",      "active",     "position", "rotation",
-                                   "scale",  "visual",   "components", "children", "template", "override"};
+const char* const kObjectKeys[] = {"name",     "id",       "tag",      "active",   "position", "rotation", "scale",
+                                   "visual",   "components", "children", "template", "override", "params",   "edit",
+                                   "comment"};
+
+// --- template parameters ------------------------------------------------------------------
+//
+// In a template that declares "params", a string that starts with '=' is an
+// expression: numbers, parameter names, + - * / and brackets ("=length/2 + 0.3").
+// An expression that is one parameter name stands for that parameter's value,
+// whatever its kind (a colour, a list, a template path); a dotted name reads a
+// member of an object parameter ("=look.wall").
+
+class Expression {
+public:
+    Expression(std::string_view text, const Json& values) : text(text), values(values) {}
+
+    Json Evaluate() {
+        Skip();
+        std::size_t start = at;
+        if (IsNameStart()) {
+            std::string name = Name();
+            Skip();
+            if (at == text.size()) return Lookup(name, start);
+            at = start;
+        }
+        double v = Sum();
+        Skip();
+        if (at != text.size()) Error("unexpected '" + std::string(text.substr(at, 1)) + "'");
+        if (!std::isfinite(v)) Error("the result is not a finite number");
+        // Whole results stay integers: integer fields refuse 5.0.
+        if (v == std::floor(v) && std::fabs(v) < 9.0e15) return Json(static_cast<std::int64_t>(v));
+        return Json(v);
+    }
+
+private:
+    [[noreturn]] void Error(const std::string& what) const {
+        throw ContentError("expression '=" + std::string(text) + "': " + what);
+    }
+    void Skip() {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    }
+    bool IsNameStart() const {
+        if (at >= text.size()) return false;
+        unsigned char ch = static_cast<unsigned char>(text[at]);
+        return std::isalpha(ch) || ch == '_' || ch >= 0x80;
+    }
+    std::string Name() {
+        std::size_t start = at;
+        while (at < text.size()) {
+            unsigned char ch = static_cast<unsigned char>(text[at]);
+            if (!(std::isalnum(ch) || ch == '_' || ch == '.' || ch >= 0x80)) break;
+            ++at;
+        }
+        return std::string(text.substr(start, at - start));
+    }
+    Json Lookup(const std::string& name, std::size_t) const {
+        const Json* v = &values;
+        std::size_t from = 0;
+        while (true) {
+            std::size_t dot = name.find('.', from);
+            std::string part = name.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+            if (!v->is_object() || !v->contains(part)) Error("no parameter '" + name + "'");
+            v = &(*v)[part];
+            if (dot == std::string::npos) return *v;
+            from = dot + 1;
+        }
+    }
+    double Sum() {
+        double v = Product();
+        while (true) {
+            Skip();
+            if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+                char op = text[at++];
+                double r = Product();
+                v = op == '+' ? v + r : v - r;
+            } else {
+                return v;
+            }
+        }
+    }
+    double Product() {
+        double v = Unary();
+        while (true) {
+            Skip();
+            if (at < text.size() && (text[at] == '*' || text[at] == '/')) {
+                char op = text[at++];
+                double r = Unary();
+                if (op == '/' && r == 0.0) Error("division by zero");
+                v = op == '*' ? v * r : v / r;
+            } else {
+                return v;
+            }
+        }
+    }
+    double Unary() {
+        Skip();
+        if (at < text.size() && text[at] == '-') {
+            ++at;
+            return -Unary();
+        }
+        return Atom();
+    }
+    double Atom() {
+        Skip();
+        if (at >= text.size()) Error("ends too early");
+        if (text[at] == '(') {
+            if (++depth > 32) Error("brackets nest too deep");
+            ++at;
+            double v = Sum();
+            Skip();
+            if (at >= text.size() || text[at] != ')') Error("a '(' is not closed");
+            ++at;
+            --depth;
+            return v;
+        }
+        if (IsNameStart()) {
+            std::string name = Name();
+            Json v = Lookup(name, 0);
+            if (!v.is_number()) Error("parameter '" + name + "' is not a number");
+            return v.get<double>();
+        }
+        const char* begin = text.data() + at;
+        char* end = nullptr;
+        std::string copy(begin, text.size() - at);
+        double v = std::strtod(copy.c_str(), &end);
+        if (end == copy.c_str()) Error("expected a number or a parameter at '" + copy + "'");
+        at += static_cast<std::size_t>(end - copy.c_str());
+        return v;
+    }
+
+    std::string_view text;
+    const Json& values;
+    std::size_t at = 0;
+    int depth = 0;
+};
+
+// A copy of a template's description with every expression replaced by its value.
+// `where` follows the copy for messages ("objects/3/position/1").
+Json Expand(const Json& j, const Json& values, std::string& where) {
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (text.empty() || text[0] != '=') return j;
+        try {
+            return Expression(std::string_view(text).substr(1), values).Evaluate();
+        } catch (const ContentError& e) {
+            throw ContentError("at " + (where.empty() ? std::string("the top") : where.substr(1)) + ": " + e.what());
+        }
+    }
+    if (j.is_array()) {
+        Json out = Json::array();
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::size_t mark = where.size();
+            where += "/" + std::to_string(i);
+            out.push_back(Expand(j[i], values, where));
+            where.resize(mark);
+        }
+        return out;
+    }
+    if (j.is_object()) {
+        Json out = Json::object();
+        for (auto& [key, value] : j.items()) {
+            std::size_t mark = where.size();
+            where += "/" + key;
+            out[key] = Expand(value, values, where);
+            where.resize(mark);
+        }
+        return out;
+    }
+    return j;
+}
+
 
 class Loader : public FieldContext {
 public:
     Loader(Scene& scene, std::string file, Resources* resources, std::vector<std::string> templateChain = {},
-           int nesting = 0)
+           int nesting = 0, Json scope = Json::object())
         : scene(scene),
           file(std::move(file)),
           resources(resources),
           templateChain(std::move(templateChain)),
-          nesting(nesting) {}
+          nesting(nesting),
+          scope(std::move(scope)) {}
 
     GameObject* FindById(const std::string& id) override {
         auto it = ids.find(id);
@@ -104,10 +301,13 @@ public:
         return p;
     }
 
-    GameObject& Build(const Json& desc, Transform* parent) {
+    /// Builds one object description; a group template instance builds its roots and returns null.
+    GameObject* Build(const Json& desc, Transform* parent) {
         if (!desc.is_object()) Fail("an object description must be a JSON object");
         std::string name = desc.contains("name") && desc["name"].is_string() ? desc["name"].get<std::string>()
                                                                               : std::string("Object");
+        if (!desc.contains("name") && desc.contains("template") && desc["template"].is_string())
+            name = "<" + desc["template"].get<std::string>() + ">";
         std::string saved = objectPath;
         objectPath = saved.empty() ? name : saved + "/" + name;
         if (nesting >= kMaxObjectNesting)
@@ -123,30 +323,23 @@ public:
         }
         GameObject* obj;
         if (desc.contains("template")) {
-            obj = &BuildFromTemplate(desc, parent);
+            obj = BuildFromTemplate(desc, parent);
         } else {
+            for (const char* key : {"override", "params", "edit"})
+                if (desc.contains(key)) {
+                    field = key;
+                    Fail(std::string("'") + key + "' is only for template instances");
+                }
             obj = &scene.CreateObject(name, parent);
             created.push_back(obj);
             ApplyCommon(desc, *obj);
             if (desc.contains("visual")) ApplyVisual(desc["visual"], *obj);
-            if (desc.contains("components")) {
-                const Json& list = desc["components"];
-                if (!list.is_array()) Fail("'components' must be a list");
-                for (const Json& c : list) AddComponent(c, *obj);
-            }
-            if (desc.contains("override")) {
-                field = "override";
-                Fail("'override' is only for template instances");
-            }
+            AddComponents(desc, *obj);
         }
-        if (desc.contains("children")) {
-            const Json& list = desc["children"];
-            if (!list.is_array()) Fail("'children' must be a list");
-            for (const Json& c : list) Build(c, &obj->GetTransform());
-        }
+        if (obj && desc.contains("children")) AddChildren(desc["children"], *obj);
         --nesting;
         objectPath = saved;
-        return *obj;
+        return obj;
     }
 
     void Finish() {
@@ -269,6 +462,7 @@ private:
             field = key;
             const FieldInfo* f = type.FindField(key);
             if (!f) Fail("unknown field of " + type.name);
+            if (const FieldRange* range = FieldRanges::Global().Find(type.name, key)) CheckRange(value, *range);
             // A field set twice in one file (a template instance's added component,
             // then its override) keeps the last value; the first one's pending
             // references point into storage the second parse has freed.
@@ -285,6 +479,27 @@ private:
         field.clear();
     }
 
+    void CheckRange(const Json& value, const FieldRange& range) {
+        auto check = [&](const Json& v) {
+            if (!v.is_number()) return;  // the field's own parser says what is wrong
+            const double x = v.get<double>();
+            if (x >= range.min && x <= range.max) return;
+            Fail(NumberText(x) + " is out of range: from " + NumberText(range.min) + " to " + NumberText(range.max) +
+                 (range.why.empty() ? "" : " (" + range.why + ")"));
+        };
+        if (value.is_array())
+            for (const Json& v : value) check(v);
+        else
+            check(value);
+    }
+
+    static std::string NumberText(double x) {
+        char text[48];
+        if (std::fabs(x) < 1e15 && x == std::floor(x)) std::snprintf(text, sizeof text, "%.0f", x);
+        else std::snprintf(text, sizeof text, "%g", x);
+        return text;
+    }
+
     void AddComponent(const Json& c, GameObject& obj) {
         if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
             Fail("a component must be an object with a \"type\"");
@@ -299,7 +514,134 @@ private:
         component.clear();
     }
 
-    GameObject& BuildFromTemplate(const Json& desc, Transform* parent) {
+    void AddComponents(const Json& desc, GameObject& obj) {
+        if (!desc.contains("components")) return;
+        const Json& list = desc["components"];
+        if (!list.is_array()) Fail("'components' must be a list");
+        for (const Json& c : list) AddComponent(c, obj);
+    }
+
+    void AddChildren(const Json& list, GameObject& obj) {
+        if (!list.is_array()) {
+            field = "children";
+            Fail("'children' must be a list");
+        }
+        for (const Json& c : list) Build(c, &obj.GetTransform());
+    }
+
+    // "override": {"Type": {fields}} on the components of `target`.
+    void ApplyOverride(const Json& o, GameObject& target) {
+        field = "override";
+        if (!o.is_object()) Fail("'override' must map component types to fields");
+        for (auto& [typeName, fields] : o.items()) {
+            component = typeName;
+            const ComponentType* type = ComponentRegistry::Global().Find(typeName);
+            if (!type) Fail("unknown component type");
+            Component* found = nullptr;
+            for (auto& comp : target.Components())
+                if (comp->Type() == type) found = comp.get();
+            if (!found) Fail("the template's object has no such component");
+            if (!fields.is_object()) Fail("overrides must be an object of fields");
+            ApplyFields(fields, *found, *type, false);
+        }
+        component.clear();
+        field.clear();
+    }
+
+    // The object a path of names leads to: from the instance root, or for a group
+    // from one of its roots (the first name).
+    GameObject* FindPath(const std::vector<GameObject*>& roots, bool group, const std::string& path) {
+        std::vector<std::string> names;
+        for (std::size_t start = 0;;) {
+            std::size_t slash = path.find('/', start);
+            names.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        GameObject* at = nullptr;
+        std::size_t first = 0;
+        if (group) {
+            for (GameObject* r : roots)
+                if (r->Name() == names[0]) {
+                    at = r;
+                    break;
+                }
+            first = 1;
+        } else {
+            at = roots.empty() ? nullptr : roots.front();
+        }
+        for (std::size_t i = first; at && i < names.size(); ++i) {
+            GameObject* next = nullptr;
+            for (Transform* c : at->GetTransform().Children())
+                if (c->GetObject().Name() == names[i]) {
+                    next = &c->GetObject();
+                    break;
+                }
+            at = next;
+        }
+        return at;
+    }
+
+    // "edit": {"Path/To/Child": {object keys}} changes objects inside the instance.
+    void ApplyEdits(const Json& edits, const std::vector<GameObject*>& roots, bool group, const std::string& path) {
+        field = "edit";
+        if (!edits.is_object()) Fail("'edit' must map object paths inside the template to changes");
+        const std::string saved = objectPath;
+        for (auto& [where, patch] : edits.items()) {
+            field = "edit";
+            GameObject* target = FindPath(roots, group, where);
+            if (!target) Fail("template '" + path + "' has no object '" + where + "'");
+            objectPath = saved + "/" + where;
+            field.clear();
+            if (!patch.is_object()) Fail("an edit must be an object of object keys");
+            for (auto& [key, value] : patch.items())
+                if (key == "template" || key == "params" || key == "edit") {
+                    field = key;
+                    Fail("an edit cannot change what the object is built from");
+                } else if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), key) == std::end(kObjectKeys)) {
+                    field = key;
+                    Fail("unknown object key");
+                }
+            ApplyCommon(patch, *target);
+            if (patch.contains("visual")) ApplyVisual(patch["visual"], *target);
+            AddComponents(patch, *target);
+            if (patch.contains("override")) ApplyOverride(patch["override"], *target);
+            if (patch.contains("children")) AddChildren(patch["children"], *target);
+        }
+        objectPath = saved;
+        field.clear();
+    }
+
+    // The template's description with the instance's parameters put in.
+    Json Parameterised(const Template& tmpl, const Json& desc, const std::string& path) {
+        Json values = tmpl.Params().is_object() ? tmpl.Params() : Json::object();
+        // A parameter the instance leaves out comes from the file around it when that file
+        // has one of the name (a level's look reaches its hall, tables and decoration).
+        for (auto& [key, value] : values.items())
+            if (auto it = scope.find(key); it != scope.end()) value = *it;
+        if (desc.contains("params")) {
+            field = "params";
+            const Json& given = desc["params"];
+            if (!given.is_object()) Fail("'params' must map parameter names to values");
+            for (auto& [key, value] : given.items()) {
+                if (!values.contains(key)) Fail("template '" + path + "' has no parameter '" + key + "'");
+                values[key] = value;
+            }
+            field.clear();
+        }
+        Json body = tmpl.Root();
+        body.erase("params");
+        std::string where;
+        try {
+            // Values reach templates further in, also through templates that do not use them.
+            for (auto& [key, value] : values.items()) innerScope[key] = value;
+            return Expand(body, values, where);
+        } catch (const ContentError& e) {
+            Fail(std::string("template '") + path + "' (" + tmpl.File() + "): " + e.what());
+        }
+    }
+
+    GameObject* BuildFromTemplate(const Json& desc, Transform* parent) {
         field = "template";
         std::string path;
         FieldTraits<std::string>::Parse(desc["template"], path, *this);
@@ -317,45 +659,48 @@ private:
         } catch (const ContentError& e) {
             Fail(e.what());
         }
+        const bool parameterised = tmpl->Params().is_object() || desc.contains("params");
+        innerScope = scope;
+        Json expanded;
+        if (parameterised) expanded = Parameterised(*tmpl, desc, path);
+        const Json& body = parameterised ? expanded : tmpl->Root();
+        const bool group = tmpl->IsGroup();
+        if (group)
+            for (auto& [key, value] : desc.items())
+                if (key != "template" && key != "params" && key != "edit" && key != "comment") {
+                    field = key;
+                    Fail("a group template ('" + path + "') takes only 'params' and 'edit'");
+                }
         std::vector<std::string> chain = templateChain;
         chain.push_back(path);
-        Loader inner(scene, tmpl->File(), resources, std::move(chain), nesting);
-        GameObject* built;
+        Loader inner(scene, tmpl->File(), resources, std::move(chain), nesting, std::move(innerScope));
+        std::vector<GameObject*> roots;
         try {
-            built = &inner.Build(tmpl->Root(), parent);
+            if (group) {
+                for (const Json& o : body["objects"])
+                    if (GameObject* r = inner.Build(o, parent)) roots.push_back(r);
+            } else if (GameObject* r = inner.Build(body, parent)) {
+                roots.push_back(r);
+            }
             inner.Finish();
         } catch (const ContentError& e) {
             // The template's own place, behind the instance that reached it.
             Fail(e.what());
         }
         field.clear();
-        GameObject& root = *built;
         created.insert(created.end(), inner.created.begin(), inner.created.end());
+        if (group) {
+            if (desc.contains("edit")) ApplyEdits(desc["edit"], roots, true, path);
+            return nullptr;
+        }
+        if (roots.empty()) Fail("template '" + path + "' builds no object");
+        GameObject& root = *roots.front();
         ApplyCommon(desc, root);
         if (desc.contains("visual")) ApplyVisual(desc["visual"], root);
-        if (desc.contains("components")) {
-            const Json& list = desc["components"];
-            if (!list.is_array()) Fail("'components' must be a list");
-            for (const Json& c : list) AddComponent(c, root);
-        }
-        if (desc.contains("override")) {
-            field = "override";
-            const Json& o = desc["override"];
-            if (!o.is_object()) Fail("'override' must map component types to fields");
-            for (auto& [typeName, fields] : o.items()) {
-                component = typeName;
-                const ComponentType* type = ComponentRegistry::Global().Find(typeName);
-                if (!type) Fail("unknown component type");
-                Component* target = nullptr;
-                for (auto& comp : root.Components())
-                    if (comp->Type() == type) target = comp.get();
-                if (!target) Fail("the template's root has no such component");
-                if (!fields.is_object()) Fail("overrides must be an object of fields");
-                ApplyFields(fields, *target, *type, false);
-            }
-            component.clear();
-        }
-        return root;
+        AddComponents(desc, root);
+        if (desc.contains("override")) ApplyOverride(desc["override"], root);
+        if (desc.contains("edit")) ApplyEdits(desc["edit"], roots, false, path);
+        return &root;
     }
 
     Scene& scene;
@@ -365,6 +710,9 @@ private:
     std::vector<std::string> templateChain;
     // Objects open above the one being built, counted through the templates that contain it.
     int nesting;
+    // Parameter values of the file being built (a scene's "params", a template's values).
+    Json scope;
+    Json innerScope;
     std::map<std::string, ObjectId> ids;
     struct FieldSlot {
         const Component* component = nullptr;
@@ -399,11 +747,30 @@ void LoadScene(Scene& scene, const Json& sceneJson, const std::string& file, Res
         if (!sceneJson.is_object() || !sceneJson.contains("objects") || !sceneJson["objects"].is_array())
             throw ContentError(file + ": a scene file must be {\"objects\": [...]}");
         for (auto& [key, value] : sceneJson.items())
-            if (key != "objects" && key != "name" && key != "comment")
+            if (key != "objects" && key != "name" && key != "comment" && key != "params")
                 throw ContentError(file + ": unknown scene key '" + key + "'");
-        for (const Json& desc : sceneJson["objects"]) loader.Build(desc, nullptr);
-        loader.Finish();
-        created = loader.created;
+        if (sceneJson.contains("params")) {
+            // A scene's parameters: its own expressions and every template it places use them.
+            const Json& params = sceneJson["params"];
+            if (!params.is_object()) throw ContentError(file + ": 'params' must map parameter names to values");
+            std::string where = "/objects";
+            Json objects;
+            try {
+                objects = Expand(sceneJson["objects"], params, where);
+            } catch (const ContentError& e) {
+                throw ContentError(file + ": " + e.what());
+            }
+            Loader withParams(scene, file, &resources, {}, 0, params);
+            for (const Json& desc : objects) withParams.Build(desc, nullptr);
+            withParams.Finish();
+            created = withParams.created;
+        } else {
+            for (const Json& desc : sceneJson["objects"]) loader.Build(desc, nullptr);
+        }
+        if (!sceneJson.contains("params")) {
+            loader.Finish();
+            created = loader.created;
+        }
     }
     if (scene.loadingDepth == 0) scene.AwakeBatch(created);
 }
@@ -413,8 +780,27 @@ GameObject& Instantiate(Scene& scene, const Template& tmpl, Transform* parent, R
     GameObject* root;
     {
         LoadingGuard guard(scene);
+        if (tmpl.IsGroup())
+            throw ContentError(tmpl.File() + ": a group of objects is placed by a scene file, not instantiated alone");
         Loader loader(scene, tmpl.File(), resources, {tmpl.ResourcePath()});
-        root = &loader.Build(tmpl.Root(), parent);
+        if (tmpl.Params().is_object()) {
+            // Defaults only: the game instantiates by path, without parameters.
+            Json body = tmpl.Root();
+            body.erase("params");
+            std::string where;
+            try {
+                body = Expand(body, tmpl.Params(), where);
+            } catch (const ContentError& e) {
+                throw ContentError(tmpl.File() + ": " + e.what());
+            }
+            root = loader.Build(body, parent);
+        } else {
+            root = loader.Build(tmpl.Root(), parent);
+        }
+        // A root that places a group builds several roots, or none: not one object.
+        if (!root)
+            throw ContentError(tmpl.File() + ": its root places a group of objects; a template instantiated on its own "
+                                             "is one object");
         loader.Finish();
         created = loader.created;
     }

@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -27,13 +28,9 @@ engine::GameObject* Tagged(engine::Scene& scene, const char* tag) {
 std::string DtKey(int level) { return keys::ArrivalLiftGone(level); }
 }  // namespace
 
-int GameManager::NextLevelNumber(int level) {
-    switch (level) {
-        case 1: return 2;
-        case 2: return 3;
-        case 3: return 4;
-        default: return 5;
-    }
+int GameManager::NextLevelNumber(int level, int lastLevel) {
+    // The last floor repeats; the floors are the content's levels.
+    return level >= 1 && level < lastLevel ? level + 1 : lastLevel;
 }
 
 void GameManager::Awake() {
@@ -152,7 +149,9 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     // sealing keeps everything still running here out of the next level's store.
     int level = prefs.GetInt(keys::kLevel);
     prefs.DeleteAll();
-    prefs.SetInt(keys::kLevel, NextLevelNumber(level));
+    // A content folder may add floors after the fifth.
+    const int floors = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, 5);
+    prefs.SetInt(keys::kLevel, NextLevelNumber(level, floors));
     prefs.SetSealed(true);
     co_await engine::WaitSeconds{2.5};
 

@@ -74,7 +74,7 @@ public:
     void GetAllChaunSong();
 
     /// The level after `level` (the last level repeats).
-    static int NextLevelNumber(int level);
+    static int NextLevelNumber(int level, int lastLevel = 5);
 
 private:
     bool ending = false;

@@ -1,5 +1,6 @@
 #include "game/core/Loading.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -23,8 +24,10 @@ void Loading::Awake() {
     int level = prefs.GetInt(keys::kLevel);
     // A damaged save could name a level that does not exist; the loading scene
     // would then load itself for ever. Fall back to the nearest real level.
-    if (level < kFirstLevel || level > kLastLevel) {
-        int fixed = level < kFirstLevel ? kFirstLevel : kLastLevel;
+    // A content folder may add floors after the fifth.
+    const int lastLevel = std::max(static_cast<int>(RuntimeOf(*this).GetResources().SceneFiles().size()) - 1, kLastLevel);
+    if (level < kFirstLevel || level > lastLevel) {
+        int fixed = level < kFirstLevel ? kFirstLevel : lastLevel;
         ReportProblem("the save names level " + std::to_string(level) + ", which does not exist; starting level " +
                       std::to_string(fixed));
         prefs.KeepCopy("its \"Level\" = " + std::to_string(level) + " names no level");

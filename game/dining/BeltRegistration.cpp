@@ -1,6 +1,7 @@
 #include "game/dining/BeltRegistration.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/dining/BeltPath.h"
 #include "game/dining/ExtrudeConveyorWizard.h"
 #include "game/dining/ExtrudedConveyor.h"
 #include "game/dining/LinearConveyor.h"
@@ -13,6 +14,7 @@ void RegisterBeltComponents() {
     if (done) return;
     done = true;
     auto& r = engine::ComponentRegistry::Global();
+    BeltPath::Register(r);
     r.Add<LinearConveyor>("LinearConveyor")
         .Field("distance", &LinearConveyor::distance)
         .Field("instancedMaterial", &LinearConveyor::instancedMaterial)

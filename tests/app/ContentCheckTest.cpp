@@ -51,16 +51,12 @@ void ForEachComponent(json& object, const std::string& type, const std::function
     if (object.contains("override") && object["override"].contains(type)) fn(object, object["override"][type]);
     if (object.contains("children"))
         for (json& child : object["children"]) ForEachComponent(child, type, fn);
+    // Changes a level makes inside the templates it places.
+    if (object.contains("edit"))
+        for (auto& [path, patch] : object["edit"].items()) ForEachComponent(patch, type, fn);
 }
 void ForEachInScene(json& scene, const std::string& type, const std::function<void(json&, json&)>& fn) {
     for (json& o : scene["objects"]) ForEachComponent(o, type, fn);
-}
-json* FindById(json& object, const std::string& id) {
-    if (object.value("id", "") == id) return &object;
-    if (object.contains("children"))
-        for (json& child : object["children"])
-            if (json* f = FindById(child, id)) return f;
-    return nullptr;
 }
 json* FindByName(json& object, const std::string& name) {
     if (object.value("name", "") == name) return &object;
@@ -83,6 +79,27 @@ void EditObject(const fs::path& scene, const std::string& name, const std::funct
             return;
         }
     ADD_FAILURE() << "no object '" << name << "' in " << scene;
+}
+// Runs fn on the edit a level makes of an object inside the shared hall it places.
+void EditHall(const fs::path& scene, const std::string& path, const std::function<void(json&)>& fn) {
+    json s = Load(scene);
+    for (json& o : s["objects"])
+        if (o.value("template", "") == "Restaurant/hall") {
+            fn(o["edit"][path]);
+            Save(scene, s);
+            return;
+        }
+    ADD_FAILURE() << "no hall in " << scene;
+}
+// Runs fn on the edit of an object inside a table template (its stands, top, pad).
+void EditTable(const fs::path& scene, const std::string& table, const std::string& part,
+               const std::function<void(json&)>& fn) {
+    EditObject(scene, table, [&](json& t) { fn(t["edit"][part]); });
+}
+void ForEachInSceneFile(const fs::path& scene, const std::string& type, const std::function<void(json&, json&)>& fn) {
+    json s = Load(scene);
+    ForEachInScene(s, type, fn);
+    Save(scene, s);
 }
 void EditTemplate(const fs::path& file, const std::function<void(json&)>& fn) {
     json t = Load(file);
@@ -165,28 +182,21 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
          {"level1.json", "is also used by"}},
         {"stand position off the floor",
          [&](const fs::path& d) {
-             json s = Load(d / level1);
-             std::string id;
-             ForEachInScene(s, "LinkDesk", [&](json&, json& c) {
-                 if (id.empty() && c.contains("顾客站位") && !c["顾客站位"].empty()) id = c["顾客站位"][0];
-             });
-             for (json& o : s["objects"])
-                 if (json* stand = FindById(o, id)) (*stand)["position"] = json::array({400, 0, 400});
-             Save(d / level1, s);
+             EditTable(d / level1, "Table0_WestBar", "Stand1", [](json& o) { o["position"] = json::array({400, 0, 400}); });
          },
          {"level1.json", "off the navigation mesh"}},
         // As level 5 once shipped: table 1's front customer paid on table 0, whose top
         // then gathered two tables' bills.
         {"front stand nearer the neighbour's top",
          [](const fs::path& d) {
-             EditObject(d / "scenes/level5.json", "Table1_WestBar",
-                        [](json& t) { Named(t, "TableTop")["position"] = json::array({1.15, 0.5, 0.475}); });
+             EditTable(d / "scenes/level5.json", "Table1_WestBar", "TableTop",
+                       [](json& o) { o["position"] = json::array({1.15, 0.5, 0.475}); });
          },
          {"level5.json", "'Table1_WestBar/Stand1'", "place 1", "pays on the top of 'Table0_WestBar'"}},
         // Levels as built: the stations that pads put up, their shelves and zones.
         {"lift off the floor",
          [&](const fs::path& d) {
-             EditObject(d / level1, "LiftPad", [](json& o) { o["position"] = json::array({400, 0, 400}); });
+             EditHall(d / level1, "Stairs/LiftPad", [](json& o) { o["position"] = json::array({400, 0, 400}); });
          },
          {"level1.json", "'Stairs/LiftPad'", "lift pad is off the navigation mesh", "cannot reach"}},
         {"lift on a floor of its own",
@@ -196,7 +206,7 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
                                      {"position", {100, -0.1, 100}},
                                      {"components", {{{"type", "NavSurface"}, {"size", {6, 0.2, 6}}}}}});
              Save(d / level1, s);
-             EditObject(d / level1, "LiftPad", [](json& o) { o["position"] = json::array({100, 0, 100}); });
+             EditHall(d / level1, "Stairs/LiftPad", [](json& o) { o["position"] = json::array({100, 0, 100}); });
          },
          {"level1.json", "'Stairs/LiftPad'", "lift pad", "the player's start cannot reach it"}},
         {"station template's work position off the floor",
@@ -227,15 +237,14 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
                                  {"components", {{{"type", "NavObstacle"}, {"size", {size[i][0], 2, size[i][1]}}}}}});
              s["objects"].push_back({{"name", "Fence"}, {"children", ring}});
              Save(d / level1, s);
-             EditObject(d / level1, "Table1_NorthTurn", [](json& table) {
-                 // The pad is in the table's frame (at 0, 0, 5).
-                 Named(table, "TablePad")["position"] = json::array({-20, 0, 15});
-             });
+             // The pad is in the table's frame (at 0, 0, 5).
+             EditTable(d / level1, "Table1_NorthTurn", "TablePad",
+                       [](json& o) { o["position"] = json::array({-20, 0, 15}); });
          },
          {"'Table1_NorthTurn/TablePad'", "table pad at", "the player's start cannot reach it"}},
         {"zone on a station pad",
          [&](const fs::path& d) {
-             EditObject(d / level1, "HireZone", [](json& o) { o["position"] = json::array({-4.5, 0, -5.0}); });
+             EditHall(d / level1, "HireSystem/HireZone", [](json& o) { o["position"] = json::array({-4.5, 0, -5.0}); });
          },
          {"'HireSystem/HireZone'", "'Kitchen/Pad_make1'", "the player also touches"}},
         {"chef zone against its own work place",
@@ -274,14 +283,8 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
          {"level3.json", "'cut1' and 'make5' cost 230", "more than the 200"}},
         {"collider physics cannot build",
          [&](const fs::path& d) {
-             json s = Load(d / level1);
-             bool done = false;
-             ForEachInScene(s, "BoxCollider", [&](json&, json& c) {
-                 if (done) return;
-                 c["size"] = json::array({0, 0.2, 76});
-                 done = true;
-             });
-             Save(d / level1, s);
+             EditHall(d / level1, "Walls/North0",
+                      [](json& o) { o["override"]["BoxCollider"]["size"] = json::array({0, 0.2, 76}); });
          },
          {"level1.json", "physics: ", "size must be positive"}},
         {"cutter that gives back what it takes",
@@ -295,6 +298,74 @@ TEST(ContentCheck, EachMistakeIsReportedWithItsPlace) {
              Save(d / "scenes/level2.json", s);
          },
          {"level2.json", "'Kitchen/Pad_cut2'", "turns 米饭 into itself"}},
+        // What content asks for is bounded before it builds anything.
+        {"ingredient count in the billions",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_cut1") c["默认食材数量"] = 2000000000;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_cut1'", "'默认食材数量'", "2000000000 is out of range"}},
+        {"customers without a pause and no cap",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) {
+                 o["override"]["CustomerManager"]["时间间隔"] = json::array({0});
+                 o["override"]["CustomerManager"]["场内最多顾客上限"] = 1000000;
+             });
+         },
+         {"level1.json", "'<Restaurant/hall>/GameRoot'", "'CustomerManager'", "out of range"}},
+        {"negative pad price",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_make1") c["needVale"] = -500;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_make1'", "'needVale'", "-500 is out of range"}},
+        {"negative installments",
+         [&](const fs::path& d) {
+             json s = Load(d / level1);
+             ForEachInScene(s, "UnlockManager", [](json& object, json& c) {
+                 if (object.value("name", "") == "Pad_make1") c["解锁次数"] = -10;
+             });
+             Save(d / level1, s);
+         },
+         {"level1.json", "'Kitchen/Pad_make1'", "'解锁次数'", "-10 is out of range"}},
+        {"negative customer cap and table price",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) { o["override"]["TableManager"]["解锁花费"] = json::array({0, -200}); });
+         },
+         {"level1.json", "'<Restaurant/hall>/GameRoot'", "'解锁花费'", "-200 is out of range"}},
+        // Composition: what a level names in a template must be there.
+        {"template parameter the table does not have",
+         [&](const fs::path& d) {
+             EditObject(d / level1, "Table0_WestBar", [](json& t) { t["params"]["lenght"] = 9; });
+         },
+         {"level1.json", "'Table0_WestBar'", "template 'Tables/bar' has no parameter 'lenght'"}},
+        {"override of a field the hall does not have",
+         [&](const fs::path& d) {
+             EditHall(d / level1, "GameRoot", [](json& o) { o["override"]["SaveManager"]["玩家堆叠costs"] = json::array({0}); });
+         },
+         {"level1.json", "'SaveManager'", "'玩家堆叠costs'", "unknown field of SaveManager"}},
+        {"edit of an object the hall does not have",
+         [&](const fs::path& d) { EditHall(d / level1, "Stairs/Lift", [](json& o) { o["position"] = json::array({0, 0, 0}); }); },
+         {"level1.json", "template 'Restaurant/hall' has no object 'Stairs/Lift'"}},
+        {"belt path that does not close",
+         [&](const fs::path& d) {
+             ForEachInSceneFile(d / level1, "BeltPath", [](json&, json& c) { c["runs"][0]["straight"] = 9; });
+         },
+         {"level1.json", "'BeltLoop'", "'BeltPath'", "the path does not close", "1.00 from its start"}},
+        {"level that is another level in a new look",
+         [](const fs::path& d) {
+             json s = Load(d / "scenes/level1.json");
+             s["params"]["floorName"] = "Floor 2";
+             s["params"]["look"] = Load(d / "scenes/level2.json")["params"]["look"];
+             Save(d / "scenes/level2.json", s);
+         },
+         {"level2.json", "plays exactly as scenes/level1.json"}},
     };
     for (const Case& c : cases) {
         fs::path copy = fs::temp_directory_path() / ("sushiya-broken-" + std::to_string(::getpid()));

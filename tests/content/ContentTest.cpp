@@ -26,7 +26,11 @@ TEST_F(ContentRun, EveryTemplateAndSpriteLoads) {
     for (const std::string& path : templates) {
         SCOPED_TRACE(path);
         engine::Scene scene(&runtime, "templates");
-        EXPECT_NO_THROW(scene.Instantiate(res.RequireTemplate(path)));
+        // A group of objects is placed by a scene file, with its parameters' defaults.
+        if (res.RequireTemplate(path).IsGroup())
+            EXPECT_NO_THROW(engine::SceneFile::LoadScene(scene, engine::Json{{"objects", {{{"template", path}}}}}, path, res));
+        else
+            EXPECT_NO_THROW(scene.Instantiate(res.RequireTemplate(path)));
     }
     for (const std::string& path : res.ListSprites()) EXPECT_NO_THROW(res.RequireSprite(path)) << path;
     // Paths the game builds from names.
@@ -46,20 +50,18 @@ TEST_F(ContentRun, LiftArrivalPartIsItsFirstChildAndStartsOff) {
 }
 
 /// Highest chef output value any level can reach: the portions every product must provide.
-int HighestOutputValue(engine::Resources& res) {
+int HighestOutputValue(const std::function<void(int)>& startLevel) {
     int highest = 1;
-    for (int n = 1; n <= kLevels; ++n)
-        for (const auto& o : res.SceneJson(n)["objects"])
-            if (o.contains("components"))
-                for (const auto& c : o["components"])
-                    if (c.value("type", "") == "SaveManager")
-                        for (const auto& v : c["厨师产出数量"]) highest = std::max(highest, static_cast<int>(v.get<float>()));
+    for (int n = 1; n <= kLevels; ++n) {
+        startLevel(n);
+        for (float v : game::SaveManager::instance->厨师产出数量) highest = std::max(highest, static_cast<int>(v));
+    }
     return highest;
 }
 
 TEST_F(ContentRun, EveryFoodNameHasTheComponentsItsKindNeeds) {
     engine::Resources& res = runtime.GetResources();
-    const int portions = HighestOutputValue(res);
+    const int portions = HighestOutputValue([this](int n) { StartLevel(n); });
     std::set<std::string> carryable(game::EnumNames<game::ItemType>::names.begin(),
                                     game::EnumNames<game::ItemType>::names.end());
     std::set<std::string> products(game::EnumNames<game::TypeOut>::names.begin(),

@@ -89,16 +89,19 @@ public:
 private:
     void FindSaveManager(const json& node) {
         if (node.is_object()) {
-            if (node.value("type", "") == "SaveManager") {
-                for (const auto& [name, value] : node.items()) {
-                    const std::string cost = "cost";
-                    if (name.size() > cost.size() && name.ends_with(cost) && value.is_array())
-                        costs[name.substr(0, name.size() - cost.size())] = value.get<std::vector<double>>();
-                }
-            }
+            if (node.value("type", "") == "SaveManager") ReadCosts(node);
+            // A level that places a shared hall sets its prices in an override of the hall's SaveManager.
+            if (auto it = node.find("SaveManager"); it != node.end() && it->is_object()) ReadCosts(*it);
             for (const auto& [name, value] : node.items()) FindSaveManager(value);
         } else if (node.is_array()) {
             for (const auto& value : node) FindSaveManager(value);
+        }
+    }
+    void ReadCosts(const json& fields) {
+        for (const auto& [name, value] : fields.items()) {
+            const std::string cost = "cost";
+            if (name.size() > cost.size() && name.ends_with(cost) && value.is_array())
+                costs[name.substr(0, name.size() - cost.size())] = value.get<std::vector<double>>();
         }
     }
     std::map<std::string, std::vector<double>> costs;  // by stat name
