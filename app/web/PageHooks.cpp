@@ -16,17 +16,24 @@ std::string stateText;
 }  // namespace
 
 void PageFrame(engine::Runtime& runtime) { running = &runtime; }
-void PageDetach() { running = nullptr; }
+
+void PageDetach() {
+    // The state the run ended with stays readable: tests compare it with the next visit's.
+    if (running) stateText = VisibleState(*running).dump();
+    running = nullptr;
+    // Read by the page once the game returns to the browser (the store is closed by then).
+    EM_ASM({ Module.sushiyaFinished = true; });
+}
 
 }  // namespace app
 
 extern "C" {
 
-/// The visible game state as JSON text (the --state-json format), or "null" before the
-/// game runs and after it stopped. The text lives until the next call.
+/// The visible game state as JSON text (the --state-json format): "null" before the
+/// game runs, the final state once it stopped. The text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* sushiya_state_json() {
-    app::stateText = app::running ? app::VisibleState(*app::running).dump() : "null";
-    return app::stateText.c_str();
+    if (app::running) app::stateText = app::VisibleState(*app::running).dump();
+    return app::stateText.empty() ? "null" : app::stateText.c_str();
 }
 
 }

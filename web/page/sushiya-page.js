@@ -10,9 +10,11 @@
   var SAVE_INTERVAL_MS = 300;
 
   var params = new URLSearchParams(location.search);
-  var args = ['--prefs', STORE, '--content', '/content'];
-  if (params.has('autoplay')) args.push('--autoplay');
-  if (params.has('new')) args.push('--new');
+  // The benchmark page plays with a store of its own, from the start every time.
+  var bench = window.SUSHIYA_BENCH;
+  var args = ['--prefs', bench ? SAVE_DIR + '/bench.sqlite3' : STORE, '--content', '/content'];
+  if (params.has('autoplay') || bench) args.push('--autoplay');
+  if (params.has('new') || bench) args.push('--new');
   [['seed', '--seed'], ['seconds', '--seconds'], ['until-level', '--until-level']].forEach(function (p) {
     if (params.has(p[0])) args.push(p[1], params.get(p[0]));
   });
@@ -22,12 +24,16 @@
   var statusText = loading.querySelector('.status');
 
   var page = {
+    /// The command line the game runs with.
+    arguments: args,
     /// Every line the game printed, oldest first.
     log: [],
     /// Levels whose start the game announced.
     levelsStarted: [],
     /// True once main() runs.
     running: false,
+    /// True once the game's run is over (--seconds, --until-level); state() is then its final state.
+    get finished() { return !!Module.sushiyaFinished; },
     /// Saves written to IndexedDB, and the last error (null when fine).
     saves: 0,
     saveError: null,
