@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests of the browser build: builds it (scripts/web.sh --no-serve), then
-#   1. the headless game under node gives the same state dump as the desktop build
+#   1. floats written as text (std::to_chars of the C++ library stand-ins) as on the desktop,
+#      and the headless game under node gives the same state dump as the desktop build
 #      for the same seed and input (the built-in player),
 #   2. the page in headless Chromium, phone-sized (web/tests/),
 #   3. reports the frame time page (bench.html) and the speed of node against the
@@ -22,6 +23,17 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+echo "== web: the C++ library stand-ins write floats as the desktop's does"
+g++ -std=c++20 -O2 -Wall -Wextra -Werror web/tests/compat/float_text.cpp -o "$work/float_text"
+em++ -std=c++20 -O2 -Wall -Wextra -Wconversion -Werror -sWASM_ASYNC_COMPILATION=0 \
+  -isystem engine/platform/web/compat web/tests/compat/float_text.cpp -o "$work/float_text.js"
+if ! diff <("$work/float_text") <(node "$work/float_text.js") > "$work/float_text.diff"; then
+  echo "web: std::to_chars of the browser build differs from the desktop's (native <, web >):" >&2
+  head -20 "$work/float_text.diff" >&2
+  exit 1
+fi
+echo "$(wc -l < <("$work/float_text")) lines, the same"
+
 echo "== web: node against the desktop build"
 run_both() {  # seed seconds
   local seed=$1 seconds=$2 common
