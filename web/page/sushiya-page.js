@@ -30,6 +30,8 @@
     log: [],
     /// Levels whose start the game announced.
     levelsStarted: [],
+    /// How much of the game's data has downloaded, 0 to 1 (the loading bar).
+    loaded: 0,
     /// True once main() runs.
     running: false,
     /// True once the game's run is over (--seconds, --until-level); state() is then its final state.
@@ -50,6 +52,7 @@
   window.sushiya = page;
 
   function setProgress(fraction, text) {
+    page.loaded = fraction;
     fill.style.width = Math.round(fraction * 100) + '%';
     loading.setAttribute('aria-valuenow', String(Math.round(fraction * 100)));
     if (text) statusText.textContent = text;

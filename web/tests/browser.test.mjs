@@ -37,6 +37,7 @@ describe('the page on a phone', () => {
       assert.deepEqual(layout.css, layout.view, 'the canvas fills the screen');
       assert.deepEqual(layout.pixels, layout.view, 'the canvas draws at the screen size (device pixel ratio 1)');
       assert.equal(layout.loadingShown, false, 'the loading screen is gone');
+      assert.equal(await page.evaluate(() => window.sushiya.loaded), 1, 'the loading bar went to its end');
       const shot = await page.screenshot();
       if (process.env.SUSHIYA_SCREENSHOT) fs.writeFileSync(process.env.SUSHIYA_SCREENSHOT, shot);
       const image = decodePng(shot);
