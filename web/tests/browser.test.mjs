@@ -1,5 +1,5 @@
 // The game's page in headless Chromium, in a phone-sized portrait viewport: it starts and
-// plays, draws, walks the chef on a touch drag, and keeps its save across a reload and a
+// plays, draws, walks the chef on a touch drag, a mouse drag or the keys, and keeps its save across a reload and a
 // new browser process. Needs the built page (scripts/web.sh --no-serve).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -51,41 +51,65 @@ describe('the page on a phone', () => {
     }
   });
 
-  test('a touch drag on the screen walks the chef', async () => {
-    const context = await launch(tempProfile());
-    try {
-      const page = await context.newPage();
-      const errors = watchErrors(page);
-      await page.goto(url + '?new&seed=3');
-      await waitRunning(page);
-      await page.waitForTimeout(500);
-      const before = (await state(page)).player.position;
-      const touch = await context.newCDPSession(page);
-      const at = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
-      await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(195, 620) });
-      // Drag up by 90 pixels, then hold the finger there: the chef walks while it is held.
-      for (let i = 1; i <= 9; ++i) {
-        await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(195, 620 - i * 10) });
-        await page.waitForTimeout(30);
+  // Each way of steering: press, hold for `holdMs` while the chef walks, release.
+  const steering = [
+    {
+      name: 'a touch drag (the floating joystick)',
+      async press(page, context) {
+        const touch = await context.newCDPSession(page);
+        const at = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+        await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(195, 620) });
+        for (let i = 1; i <= 9; ++i) {
+          await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(195, 620 - i * 10) });
+          await page.waitForTimeout(30);
+        }
+        return async () => touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      },
+    },
+    {
+      name: 'a mouse drag',
+      async press(page) {
+        await page.mouse.move(195, 620);
+        await page.mouse.down();
+        await page.mouse.move(195, 530, { steps: 9 });
+        return async () => page.mouse.up();
+      },
+    },
+    {
+      name: 'the W key',
+      async press(page) {
+        await page.keyboard.down('w');
+        return async () => page.keyboard.up('w');
+      },
+    },
+  ];
+
+  for (const way of steering) {
+    test(`${way.name} walks the chef, and letting go stops it`, async () => {
+      const context = await launch(tempProfile());
+      try {
+        const page = await context.newPage();
+        const errors = watchErrors(page);
+        await page.goto(url + '?new&seed=3');
+        await waitRunning(page);
+        await page.waitForTimeout(500);
+        const before = (await state(page)).player.position;
+        const release = await way.press(page, context);
+        await page.waitForTimeout(1500);
+        const during = (await state(page)).player.position;
+        await release();
+        await page.waitForTimeout(500);
+        const released = (await state(page)).player.position;
+        await page.waitForTimeout(500);
+        const later = (await state(page)).player.position;
+        assert.ok(distance(before, during) > 1, `the chef walked ${distance(before, during).toFixed(2)} m`);
+        assert.ok(distance(released, later) < 0.05, 'the chef stops when let go');
+        assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
       }
-      const held = Date.now();
-      while (Date.now() - held < 1500) {
-        await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(195 + ((Date.now() >> 6) & 1), 530) });
-        await page.waitForTimeout(50);
-      }
-      const during = (await state(page)).player.position;
-      await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await page.waitForTimeout(500);
-      const released = (await state(page)).player.position;
-      await page.waitForTimeout(500);
-      const later = (await state(page)).player.position;
-      assert.ok(distance(before, during) > 1, `the chef walked ${distance(before, during).toFixed(2)} m`);
-      assert.ok(distance(released, later) < 0.05, 'the chef stops when the finger lifts');
-      assert.deepEqual(errors, []);
-    } finally {
-      await context.close();
-    }
-  });
+    });
+  }
 
   test('the save continues after a reload and in a new browser process', async () => {
     const profile = tempProfile();
