@@ -111,6 +111,28 @@ describe('the page on a phone', () => {
     });
   }
 
+  test('an idle game writes nothing to IndexedDB; a playing one at most a few times a second', async () => {
+    const context = await launch(tempProfile());
+    try {
+      const page = await context.newPage();
+      await page.goto(url + '?new&seed=3');
+      await waitRunning(page);
+      await page.waitForTimeout(1500);
+      const idleFrom = await page.evaluate(() => window.sushiya.saves);
+      await page.waitForTimeout(2000);
+      assert.equal(await page.evaluate(() => window.sushiya.saves), idleFrom, 'no saves while nothing changes');
+      // Walking ahead from the start crosses what the game keeps in the store.
+      const walkFrom = await page.evaluate(() => window.sushiya.saves);
+      await page.keyboard.down('w');
+      await page.waitForTimeout(3000);
+      await page.keyboard.up('w');
+      const saves = (await page.evaluate(() => window.sushiya.saves)) - walkFrom;
+      assert.ok(saves >= 1 && saves <= 3000 / 300 + 1, `${saves} saves in 3 s of walking`);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the save continues after a reload and in a new browser process', async () => {
     const profile = tempProfile();
     const saved = (s) => ({ money: s.wallet.money, level: s.level, pads: s.pads.map((p) => [p.savestr, p.paid, p.visible]),
