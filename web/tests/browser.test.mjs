@@ -121,7 +121,7 @@ describe('the page on a phone', () => {
       const idleFrom = await page.evaluate(() => window.sushiya.saves);
       await page.waitForTimeout(2000);
       assert.equal(await page.evaluate(() => window.sushiya.saves), idleFrom, 'no saves while nothing changes');
-      // Walking ahead from the start crosses what the game keeps in the store.
+      // Walking from the start makes the game write to its store.
       const walkFrom = await page.evaluate(() => window.sushiya.saves);
       await page.keyboard.down('w');
       await page.waitForTimeout(3000);
