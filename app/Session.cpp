@@ -20,6 +20,7 @@
 #include "app/window/Window.h"
 #endif
 #include "app/ContentCheck.h"
+#include "app/PageHooks.h"
 #include "app/StateDump.h"
 #include "app/autoplay/Autoplay.h"
 #include "engine/input/InputService.h"
@@ -263,11 +264,13 @@ int RunSession(const Options& options, const char* argv0) {
             w.frames = options.frames;
             w.seconds = options.seconds ? *options.seconds : -1.0;
             auto perFrame = [&] {
+                PageFrame(runtime);
                 if (autoplay) autoplay->BeforeFrame();
                 recording.Check();
                 return watch.Continue();
             };
             WindowResult r = RunWindow(runtime, w, perFrame, [] { return stopRequested.load(); });
+            PageDetach();
             if (r != WindowResult::NoDisplay) return finish(r == WindowResult::Finished);
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "sushiya: --screenshot needs a display\n");

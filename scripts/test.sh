@@ -32,4 +32,5 @@ if [ "${SUSHIYA_SKIP_FUZZ:-0}" != "1" ]; then
   # and the content checker; the long form is in docs/fuzzing.md.
   bash scripts/fuzz.sh "${SUSHIYA_FUZZ_SECONDS:-60}"
 fi
+[ "${SUSHIYA_SKIP_WEB:-0}" = "1" ] || bash scripts/test-web.sh  # the browser build (docs/web.md)
 echo "== all tests passed"

@@ -1,4 +1,5 @@
 #include "app/window/Renderer.h"
+#include "app/window/GlslHeader.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -17,7 +18,7 @@ namespace app {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = SUSHIYA_GLSL_HEADER R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -34,7 +35,7 @@ void main() {
     gl_Position = uViewProj * world;
 })";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = SUSHIYA_GLSL_HEADER R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;

@@ -1,6 +1,7 @@
 #include "app/window/Window.h"
 
 #define GL_GLEXT_PROTOTYPES 1
+#include "app/window/GlslHeader.h"
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -124,7 +125,7 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
     fontConfig.SizePixels = 48.0f;
     ImFont* font = ImGui::GetIO().Fonts->AddFontDefault(&fontConfig);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(SUSHIYA_GLSL_VERSION);
     runtime.Service<engine::AudioService>().OpenDevice();
     runtime.Service<engine::HapticsService>().OpenGamepadRumble();
     engine::InputService& input = runtime.Service<engine::InputService>();

@@ -1,4 +1,5 @@
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/platform/Threads.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -944,6 +945,8 @@ struct PreferenceStore::Impl {
 
     void StartCheckpointThread() {
         inlineCheckpointFrom = inlineCheckpointAt = options.checkpointPages;
+        // With no threads (the browser build) the journal is checkpointed during commits.
+        if (!platform::HasThreads()) return;
         int result = sqlite3_open_v2(file.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
                                      nullptr);
         if (result != SQLITE_OK) {
