@@ -21,6 +21,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--replay", o.replay, "replay recorded joystick input")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshot, "window mode: save a PNG after --frames N and exit");
     cli.add_option("--frames", o.frames, "frames before the screenshot")->check(CLI::NonNegativeNumber);
+    std::string windowSize;
+    cli.add_option("--window-size", windowSize, "window size in points, WxH (default: the last one, else fit the screen)");
     cli.add_option("--content", o.content, "another content folder")->check(CLI::ExistingDirectory);
     cli.add_flag("--check-content", o.checkContent, "load every scene and template and report problems");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
@@ -31,6 +33,13 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         return 0;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "sushiya: %s\n(run sushiya --help for the options)\n", e.what());
+        return 2;
+    }
+    if (!windowSize.empty() &&
+        (std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight) != 2 || o.windowWidth < 1 ||
+         o.windowHeight < 1 || windowSize.find_first_not_of("0123456789x") != std::string::npos)) {
+        std::fprintf(stderr, "sushiya: --window-size wants WIDTHxHEIGHT in points (e.g. 1280x720), got '%s'\n",
+                     windowSize.c_str());
         return 2;
     }
     if (!o.record.empty() && !o.replay.empty()) {

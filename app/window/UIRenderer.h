@@ -3,8 +3,10 @@
 // images with their sprites and fills, the joystick) through Dear ImGui's
 // draw lists, at the pixel positions the engine's UI system computes.
 
+#include <unordered_map>
 #include <vector>
 
+#include "app/window/GameView.h"
 #include "engine/ui/UISystem.h"
 
 struct ImFont;
@@ -16,16 +18,40 @@ class Scene;
 
 namespace app {
 
+/// How a world-anchored label group draws this frame.
+struct LabelLook {
+    float alpha = 1.0f;
+    float scale = 1.0f;       ///< about the group's centre
+    glm::vec2 shift{0.0f};    ///< screen pixels, y up
+};
+
+/// A label beside the chef: one that would cover him fades and shrinks; the label of
+/// the pad he stands on stays whole and moves above his hat instead. `screenTop`
+/// keeps a lifted label on screen.
+LabelLook LookBesideChef(const ScreenBox& label, const ScreenBox& chef, bool standingOn, float screenTop);
+
+/// The screen order is fixed: the 3D world, then the world-anchored labels (every
+/// UI layer below the top one: pad prices, faces, need icons, rings, and the
+/// window's own item marks), then the HUD (the top layer, and the joystick).
 class UIRenderer {
 public:
     /// `font` is the atlas font used for every text (scaled per text).
     explicit UIRenderer(ImFont* font) : font(font) {}
-    /// Adds the scene's UI to ImGui's background draw list (call between NewFrame and Render).
-    void Draw(engine::Runtime& runtime, engine::Scene& scene, float screenHeight);
+    /// Adds the scene's UI to ImGui's background draw list (call between NewFrame and
+    /// Render), labels placed round the chef of `view`; `dt` eases their fading.
+    void Draw(engine::Runtime& runtime, engine::Scene& scene, float screenHeight, const GameView& view, float dt);
 
 private:
+    struct Group {
+        ScreenBox box;
+        LabelLook look;
+    };
+    void DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, float screenHeight, const GameView& view);
+
     ImFont* font;
     std::vector<engine::UIDrawItem> items;
+    std::unordered_map<const engine::GameObject*, Group> groups;
+    std::unordered_map<const engine::GameObject*, float> shown;  ///< eased alpha per group
 };
 
 }  // namespace app
