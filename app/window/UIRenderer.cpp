@@ -144,19 +144,39 @@ void DrawText(ImDrawList& dl, engine::UIText& text, const engine::UIDrawItem& it
 
 }  // namespace
 
-LabelLook LookBesideChef(const ScreenBox& label, const ScreenBox& chef, bool standingOn, float screenTop) {
+LabelLook PlaceLabel(const ScreenBox& label, const ScreenBox& chef, bool standingOn, const std::vector<ScreenBox>& hud,
+                     float screenTop) {
+    auto underHud = [&](const ScreenBox& b) {
+        return std::any_of(hud.begin(), hud.end(), [&](const ScreenBox& h) { return b.Overlaps(h); });
+    };
+    auto moved = [](ScreenBox b, float dy) {
+        b.lo.y += dy;
+        b.hi.y += dy;
+        return b;
+    };
     LabelLook look;
-    if (!label.Overlaps(chef)) return look;
     if (standingOn) {
-        // Its price is what the player is watching: keep it whole, just above the hat.
+        // Its price is what the player is watching: keep it whole and clear of him and the HUD.
         constexpr float kGap = 6.0f;
-        float lift = chef.hi.y + kGap - label.lo.y;
-        lift = std::min(lift, screenTop - label.hi.y);
-        look.shift = glm::vec2(0.0f, std::max(lift, 0.0f));
+        const float above = std::min(chef.hi.y + kGap - label.lo.y, screenTop - label.hi.y);
+        const float below = chef.lo.y - kGap - label.hi.y;
+        const float tries[3] = {0.0f, std::max(above, 0.0f), std::min(below, 0.0f)};
+        for (float dy : tries) {
+            const ScreenBox b = moved(label, dy);
+            if (!b.Overlaps(chef) && !underHud(b)) {
+                look.shift = glm::vec2(0.0f, dy);
+                return look;
+            }
+        }
+        look.shift = glm::vec2(0.0f, std::max(above, 0.0f));
         return look;
     }
-    look.alpha = 0.18f;
-    look.scale = 0.75f;
+    if (underHud(label)) {
+        look.alpha = 0.0f;
+    } else if (label.Overlaps(chef)) {
+        look.alpha = 0.18f;
+        look.scale = 0.75f;
+    }
     return look;
 }
 
@@ -178,6 +198,15 @@ ScreenBox Union(const ScreenBox& a, const ScreenBox& b) {
     if (a.Empty()) return b;
     if (b.Empty()) return a;
     return {glm::min(a.lo, b.lo), glm::max(a.hi, b.hi)};
+}
+
+// A HUD graphic that puts paint on the screen (a text, or an image that is not see-through).
+bool Shows(const engine::UIDrawItem& item) {
+    if (auto* image = dynamic_cast<const engine::UIImage*>(item.graphic)) {
+        const engine::Sprite* sprite = image->ActiveSprite();
+        return image->color.a * (sprite ? sprite->color.a : 1.0f) > 0.02f;
+    }
+    return dynamic_cast<const engine::UIText*>(item.graphic) != nullptr;
 }
 
 glm::mat4 Placed(const LabelLook& look, const ScreenBox& box) {
@@ -202,6 +231,9 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
     int top = std::numeric_limits<int>::lowest();
     for (const engine::UIDrawItem& item : items) top = std::max(top, item.sortingOrder);
     // World-anchored labels are the groups of every layer below the top one.
+    hud.clear();
+    for (const engine::UIDrawItem& item : items)
+        if (item.sortingOrder == top && Shows(item)) hud.push_back(ItemBox(item));
     for (auto& [object, group] : groups) group.box = {};
     for (const engine::UIDrawItem& item : items)
         if (item.sortingOrder < top && item.group) {
@@ -215,8 +247,8 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
             continue;
         }
         Group& g = it->second;
-        g.look = view.hasChef ? LookBesideChef(g.box, view.chefBox, it->first == view.standingLabel, screenHeight)
-                              : LabelLook{};
+        g.look = PlaceLabel(g.box, view.hasChef ? view.chefBox : ScreenBox{}, it->first == view.standingLabel, hud,
+                            screenHeight);
         auto [at, fresh] = shown.emplace(it->first, g.look.alpha);
         if (!fresh) at->second = Ease(at->second, g.look.alpha, dt);
         g.look.alpha = at->second;
@@ -274,7 +306,8 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
         const float badgeText = card * 0.42f;
         const float badgeW = count[0] ? font->CalcTextSizeA(badgeText, FLT_MAX, 0.0f, count).x + card * 0.3f : 0.0f;
         ScreenBox box{glm::vec2(s.x - card * 0.5f, s.y - card * 0.5f), glm::vec2(s.x + card * 0.5f + badgeW * 0.6f, s.y + card * 0.5f)};
-        const LabelLook look = view.hasChef ? LookBesideChef(box, view.chefBox, false, screenHeight) : LabelLook{};
+        const LabelLook look = PlaceLabel(box, view.hasChef ? view.chefBox : ScreenBox{}, false, hud, screenHeight);
+        if (look.alpha <= 0.0f) continue;
         const float a = look.alpha, k = card * look.scale;
         auto col = [&](glm::vec4 c) { c.a *= a; return Color(c); };
         ImVec2 lo(s.x - k * 0.5f, screenHeight - s.y - k * 0.5f), hi(s.x + k * 0.5f, screenHeight - s.y + k * 0.5f);

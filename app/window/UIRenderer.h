@@ -25,10 +25,12 @@ struct LabelLook {
     glm::vec2 shift{0.0f};    ///< screen pixels, y up
 };
 
-/// A label beside the chef: one that would cover him fades and shrinks; the label of
-/// the pad he stands on stays whole and moves above his hat instead. `screenTop`
-/// keeps a lifted label on screen.
-LabelLook LookBesideChef(const ScreenBox& label, const ScreenBox& chef, bool standingOn, float screenTop);
+/// How a world-anchored label draws beside the chef and the HUD: one that would
+/// reach under the HUD is not drawn (the HUD stays exactly as it is), one that would
+/// cover the chef fades and shrinks; the label of the pad he stands on stays whole,
+/// moved above his hat (or below his feet when the HUD is above him) if need be.
+LabelLook PlaceLabel(const ScreenBox& label, const ScreenBox& chef, bool standingOn, const std::vector<ScreenBox>& hud,
+                     float screenTop);
 
 /// The screen order is fixed: the 3D world, then the world-anchored labels (every
 /// UI layer below the top one: pad prices, faces, need icons, rings, and the
@@ -50,6 +52,7 @@ private:
 
     ImFont* font;
     std::vector<engine::UIDrawItem> items;
+    std::vector<ScreenBox> hud;  ///< what the top layer covers this frame
     std::unordered_map<const engine::GameObject*, Group> groups;
     std::unordered_map<const engine::GameObject*, float> shown;  ///< eased alpha per group
 };
