@@ -7,6 +7,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/UIText.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +22,7 @@
 #include "game/player/PlayerController.h"
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockUI.h"
+#include "game/progression/UpgradeUI.h"
 
 namespace app {
 
@@ -145,6 +147,7 @@ void ReadGameView(engine::Runtime& runtime, GameView& out) {
     out.goal = {};
     out.places.clear();
     out.workSpots.clear();
+    out.unaffordable.clear();
     engine::Scene* scene = runtime.CurrentScene();
     if (!scene) return;
     // Build order: the loading scene, then the levels.
@@ -159,6 +162,18 @@ void ReadGameView(engine::Runtime& runtime, GameView& out) {
     for (const game::UnlockManager* p : pads)
         if (p->unlocking && OpenPad(*p) && p->unlockUI) out.standingLabel = &p->unlockUI->GetObject();
     out.goal = NextGoal(*scene);
+
+    if (const game::SaveManager* save = game::SaveManager::instance.Get()) {
+        const std::int64_t money = save->MyMoney();
+        for (const game::UnlockManager* p : pads)
+            if (OpenPad(*p) && p->unlockUI && p->unlockUI->textMesh && p->needVale - p->Paid() > money)
+                out.unaffordable.push_back(p->unlockUI->textMesh.Get());
+        std::vector<game::UpgradeUI*> panels;
+        scene->FindObjectsOfType(panels);
+        for (const game::UpgradeUI* panel : panels)
+            for (std::size_t i = 0; i < panel->needMoneyText.size() && i < panel->curNeed.size(); ++i)
+                if (panel->needMoneyText[i] && panel->curNeed[i] > money) out.unaffordable.push_back(panel->needMoneyText[i].Get());
+    }
 
     std::vector<game::FoodBox*> boxes;
     scene->FindObjectsOfType(boxes);

@@ -14,6 +14,7 @@
 
 namespace engine {
 class GameObject;
+class UIGraphic;
 class Runtime;
 class Scene;
 }  // namespace engine
@@ -57,6 +58,8 @@ struct GameView {
     Goal goal;
     std::vector<ItemPlace> places;
     std::vector<glm::vec3> workSpots;  ///< stations' work spots on the floor
+    /// Price texts (pad labels, panel rows) of what the wallet cannot pay now: drawn red.
+    std::vector<const engine::UIGraphic*> unaffordable;
 };
 
 /// Chef height in world units, feet to hat top (the player template's hat).

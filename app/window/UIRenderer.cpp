@@ -17,7 +17,9 @@ constexpr float kPi = 3.14159265f;
 #include "engine/input/InputService.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Runtime.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIRect.h"
 #include "engine/ui/UIText.h"
 
 namespace app {
@@ -117,10 +119,14 @@ void DrawImage(ImDrawList& dl, const engine::UIImage& image, const engine::UIDra
     }
 }
 
+// The red of a price the wallet cannot pay.
+constexpr glm::u8vec4 kTooDear(255, 92, 72, 255);
+
 void DrawText(ImDrawList& dl, engine::UIText& text, const engine::UIDrawItem& item, const Flip& flip, ImFont* font,
-              float alpha) {
+              float alpha, bool tooDear) {
     if (!font) return;
     const auto& mesh = text.Mesh();
+    const std::size_t letters = std::min(text.BaseMesh().size(), mesh.size());
     // Six vertices a glyph quad; effects (outlines, shadows) add copies behind.
     for (std::size_t i = 0; i + 5 < mesh.size(); i += 6) {
         glm::vec2 lo(mesh[i].position), hi(mesh[i].position);
@@ -134,7 +140,8 @@ void DrawText(ImDrawList& dl, engine::UIText& text, const engine::UIDrawItem& it
         if (height < 1.0f || mesh[i].glyph == U' ') continue;
         char buf[5];
         Utf8(mesh[i].glyph, buf);
-        const glm::u8vec4 c = mesh[i].color;
+        // Outline and shadow copies keep their colour; the letters themselves turn red.
+        const glm::u8vec4 c = tooDear && i >= mesh.size() - letters ? glm::u8vec4(kTooDear.r, kTooDear.g, kTooDear.b, mesh[i].color.a) : mesh[i].color;
         ImU32 col = IM_COL32(c.r, c.g, c.b, static_cast<int>(std::lround(static_cast<float>(c.a) * alpha)));
         ImVec2 ext = font->CalcTextSizeA(height, FLT_MAX, 0.0f, buf);
         float x = (std::min(a.x, b.x) + std::max(a.x, b.x)) * 0.5f - ext.x * 0.5f;
@@ -172,6 +179,15 @@ LabelLook PlaceLabel(const ScreenBox& label, const ScreenBox& chef, bool standin
         return look;
     }
     if (underHud(label)) {
+        // Just below the HUD when that is near (a price at the top of the view), else not at all.
+        float lowest = 0.0f;
+        for (const ScreenBox& h : hud)
+            if (label.Overlaps(h)) lowest = std::min(lowest, h.lo.y - 6.0f - label.hi.y);
+        const ScreenBox b = moved(label, lowest);
+        if (-lowest <= 1.5f * (label.hi.y - label.lo.y) && !underHud(b) && !b.Overlaps(chef)) {
+            look.shift = glm::vec2(0.0f, lowest);
+            return look;
+        }
         look.alpha = 0.0f;
     } else if (label.Overlaps(chef)) {
         look.alpha = 0.18f;
@@ -209,6 +225,37 @@ bool Shows(const engine::UIDrawItem& item) {
     return dynamic_cast<const engine::UIText*>(item.graphic) != nullptr;
 }
 
+// The button a text is the label of: on its object or one or two levels up.
+const engine::GameObject* ButtonOf(const engine::UIGraphic& text) {
+    const engine::Transform* t = &text.GetTransform();
+    for (int up = 0; t && up < 3; ++up, t = t->Parent())
+        if (t->GetObject().GetComponent<engine::UIButton>()) return &t->GetObject();
+    return nullptr;
+}
+
+// A button's label that would spill over the button's sides is drawn smaller, about its own centre.
+glm::mat4 FitLabel(engine::UIText& text, const engine::UIDrawItem& item) {
+    const engine::GameObject* button = ButtonOf(text);
+    const auto& mesh = text.BaseMesh();
+    if (!button || mesh.empty()) return item.localToScreen;
+    glm::vec2 corners[4];
+    engine::UIRect::ScreenCornersOf(*button, corners);
+    float left = corners[0].x, right = corners[0].x;
+    for (const glm::vec2& c : corners) left = std::min(left, c.x), right = std::max(right, c.x);
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (const engine::UIVertex& v : mesh) {
+        const float x = (item.localToScreen * glm::vec4(v.position.x, v.position.y, 0.0f, 1.0f)).x;
+        lo = std::min(lo, x), hi = std::max(hi, x);
+    }
+    const float room = (right - left) * 0.9f, wide = hi - lo;
+    if (!(wide > room) || !(room > 0.0f)) return item.localToScreen;
+    glm::vec3 centre(item.localToScreen * glm::vec4(item.rect.Center(), 0.0f, 1.0f));
+    centre.x = (lo + hi) * 0.5f;
+    const float k = room / wide;
+    return glm::translate(glm::mat4(1.0f), centre) * glm::scale(glm::mat4(1.0f), glm::vec3(k, k, 1.0f)) *
+           glm::translate(glm::mat4(1.0f), -centre) * item.localToScreen;
+}
+
 glm::mat4 Placed(const LabelLook& look, const ScreenBox& box) {
     const glm::vec3 centre((box.lo + box.hi) * 0.5f, 0.0f);
     return glm::translate(glm::mat4(1.0f), centre + glm::vec3(look.shift, 0.0f)) *
@@ -222,6 +269,8 @@ float Ease(float now, float target, float dt) {
 }
 
 }  // namespace
+
+glm::mat4 FitToButton(engine::UIText& text, const engine::UIDrawItem& item) { return FitLabel(text, item); }
 
 void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float screenHeight, const GameView& view, float dt) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
@@ -256,7 +305,9 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
     }
     auto draw = [&](const engine::UIDrawItem& item, float alpha) {
         if (auto* image = dynamic_cast<engine::UIImage*>(item.graphic)) DrawImage(dl, *image, item, flip, font, alpha);
-        else if (auto* text = dynamic_cast<engine::UIText*>(item.graphic)) DrawText(dl, *text, item, flip, font, alpha);
+        else if (auto* text = dynamic_cast<engine::UIText*>(item.graphic))
+            DrawText(dl, *text, item, flip, font, alpha,
+                     std::find(view.unaffordable.begin(), view.unaffordable.end(), item.graphic) != view.unaffordable.end());
     };
     bool marksDrawn = false;
     for (const engine::UIDrawItem& item : items) {
@@ -270,6 +321,12 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
         if (item.sortingOrder == top && !marksDrawn) {
             DrawWorldMarks(runtime, scene, screenHeight, view);
             marksDrawn = true;
+        }
+        if (auto* text = dynamic_cast<engine::UIText*>(item.graphic)) {
+            engine::UIDrawItem fitted = item;
+            fitted.localToScreen = FitLabel(*text, item);
+            draw(fitted, 1.0f);
+            continue;
         }
         draw(item, 1.0f);
     }

@@ -14,6 +14,7 @@ struct ImFont;
 namespace engine {
 class Runtime;
 class Scene;
+class UIText;
 }
 
 namespace app {
@@ -31,6 +32,10 @@ struct LabelLook {
 /// moved above his hat (or below his feet when the HUD is above him) if need be.
 LabelLook PlaceLabel(const ScreenBox& label, const ScreenBox& chef, bool standingOn, const std::vector<ScreenBox>& hud,
                      float screenTop);
+
+/// Where a button's label draws: its item's matrix, made smaller about the text's
+/// centre when its letters would reach past 90 % of the button's width.
+glm::mat4 FitToButton(engine::UIText& text, const engine::UIDrawItem& item);
 
 /// The screen order is fixed: the 3D world, then the world-anchored labels (every
 /// UI layer below the top one: pad prices, faces, need icons, rings, and the

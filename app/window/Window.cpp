@@ -27,6 +27,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/haptics/HapticsService.h"
 #include "engine/input/InputService.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/UISystem.h"
 
@@ -39,6 +40,8 @@ namespace {
 
 /// Frames drawn before a --screenshot (so the picture is not the first one the driver makes).
 constexpr int kDrawnBeforeScreenshot = 3;
+/// The background loop sits well under the cues.
+constexpr float kBackgroundVolume = 0.22f;
 
 CameraView FindCamera(engine::Scene& scene, int width, int height) {
     CameraView view;
@@ -277,6 +280,12 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                 input.restPosition = layoutRest * scale;
             }
             runtime.Simulate(dt);
+            {
+                // The background loop follows the options' Sound switch (kept in the store).
+                const engine::PreferenceStore& prefs = runtime.Prefs();
+                const bool soundOn = !prefs.HasKey("Sound") || prefs.GetInt("Sound") != 0;
+                runtime.Service<engine::AudioService>().SetBackgroundLoop(soundOn, kBackgroundVolume);
+            }
             sinceDrawn += static_cast<float>(dt);
             // A --screenshot run after minutes of play draws only its last frames: the game
             // does not depend on drawing, and with software GL every drawn frame is dear.

@@ -24,6 +24,7 @@
 
 #include <stb_image.h>  // built by the screenshot test of this program
 
+#include "app/window/UIRenderer.h"
 #include "app/window/Window.h"
 #include "engine/camera/Camera.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -31,7 +32,9 @@
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameComponents.h"
 #include "game/player/PlayerController.h"
@@ -199,8 +202,39 @@ TEST_F(WindowLayers, APadLabelOverTheWalletLeavesTheWalletsPixelsToTheHud) {
 TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
     const glm::ivec2 sizes[] = {{405, 720}, {720, 1280}, {1280, 720}, {1920, 1080}};
     for (glm::ivec2 size : sizes) {
-        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
-        if (!Run(size, 20, [](int) {})) GTEST_SKIP() << "no offscreen video on this machine";
+        const std::string name = std::to_string(size.x) + "x" + std::to_string(size.y);
+        SCOPED_TRACE(name);
+        // Every panel open at once, so every button label is drawn and measured.
+        auto openPanels = [&](int frame) {
+            if (frame != 10) return;
+            for (const char* panel : {"OptionsHolder", "OptionsPanel", "PlayerUpgrade", "HireChef"})
+                if (engine::GameObject* o = Scene().FindByName(panel)) o->SetActive(true);
+        };
+        const char* keep = std::getenv("SUSHIYA_TEST_PICTURES");  // a folder to keep the pictures in, for a look
+        const std::string png = keep ? std::string(keep) + "/sizes-" + name + ".png" : "";
+        if (!Run(size, 20, openPanels, png)) GTEST_SKIP() << "no offscreen video on this machine";
+        std::vector<engine::UIDrawItem> items;
+        Scene().System<engine::UISystem>().CollectDrawList(items);
+        int labels = 0;
+        for (const engine::UIDrawItem& item : items) {
+            auto* text = dynamic_cast<engine::UIText*>(item.graphic);
+            if (!text || text->BaseMesh().empty()) continue;
+            const engine::GameObject* button = nullptr;
+            const engine::Transform* t = &text->GetTransform();
+            for (int up = 0; t && up < 3 && !button; ++up, t = t->Parent())
+                if (t->GetObject().GetComponent<engine::UIButton>()) button = &t->GetObject();
+            if (!button) continue;
+            ++labels;
+            glm::vec2 corners[4];
+            engine::UIRect::ScreenCornersOf(*button, corners);
+            Box room, drawn;
+            for (const glm::vec2& c : corners) room.Add(c);
+            const glm::mat4 m = app::FitToButton(*text, item);
+            for (const engine::UIVertex& v : text->BaseMesh()) drawn.Add(glm::vec2(m * glm::vec4(v.position.x, v.position.y, 0, 1)));
+            EXPECT_GE(drawn.lo.x, room.lo.x - 0.5f) << text->GetObject().Name() << " '" << text->text << "'";
+            EXPECT_LE(drawn.hi.x, room.hi.x + 0.5f) << text->GetObject().Name() << " '" << text->text << "'";
+        }
+        EXPECT_GT(labels, 4) << "the panels' price labels were measured";
         const glm::vec2 screen = Screen();
         EXPECT_EQ(screen, glm::vec2(size));
         const Box wallet = Wallet(), chef = Chef();
