@@ -156,6 +156,13 @@ void ReadGameView(engine::Runtime& runtime, GameView& out) {
         out.hasChef = true;
         out.chef = pc->GetTransform().Position();
         out.chefBox = FigureOnScreen(*scene, out.chef, kChefHeight, 0.4f);
+        out.carried = 0;
+        out.handsFull = false;
+        if (const game::PickManager* pm = pc->pickManager.Get()) {
+            out.carried = Carried(*pm, "");
+            out.handsFull = pm->maxShow && pm->maxShow->ActiveInHierarchy();
+            out.stackTop = pm->maxShow ? pm->maxShow->GetTransform().Position() : out.chef + glm::vec3(0, kChefHeight, 0);
+        }
     }
     std::vector<game::UnlockManager*> pads;
     scene->FindObjectsOfType(pads);

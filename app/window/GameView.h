@@ -51,6 +51,10 @@ struct GameView {
     glm::vec3 chef{0.0f};  ///< the chef's feet
     /// The chef on screen (feet to hat), through the main camera.
     ScreenBox chefBox;
+    /// What the chef carries, and whether his hands are full (the stack's red tag shows).
+    int carried = 0;
+    bool handsFull = false;
+    glm::vec3 stackTop{0.0f};  ///< world point above the carried stack
     /// The label of the pad the chef stands on, or null.
     const engine::GameObject* standingLabel = nullptr;
     /// The first level: the pointer shows all the time there.

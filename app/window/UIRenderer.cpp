@@ -350,6 +350,19 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
     // The size the HUD canvas has (its reference is a 1080 × 1920 phone, matched half and half).
     const float unit = std::sqrt(screen.x * screen.y / (1080.0f * 1920.0f));
     const float card = 64.0f * unit;
+    // The chef's stack: how many he carries, "MAX" on the red tag when his hands are full.
+    if (view.hasChef && (view.handsFull || view.carried > 1) && !view.chefBox.Empty()) {
+        char what[16];
+        if (view.handsFull) std::snprintf(what, sizeof what, "MAX");
+        else std::snprintf(what, sizeof what, "%d", view.carried);
+        const float t = card * 0.45f;
+        const ImVec2 ext = font->CalcTextSizeA(t, FLT_MAX, 0.0f, what);
+        const float x = (view.chefBox.lo.x + view.chefBox.hi.x) * 0.5f, y = screenHeight - view.chefBox.hi.y - t * 0.9f;
+        const ImVec2 lo(x - ext.x * 0.5f - t * 0.3f, y - t * 0.55f), hi(x + ext.x * 0.5f + t * 0.3f, y + t * 0.55f);
+        dl.AddRectFilled(lo, hi, Color(view.handsFull ? glm::vec4(0.86f, 0.2f, 0.16f, 0.95f) : glm::vec4(0.2f, 0.16f, 0.12f, 0.85f)),
+                         t * 0.5f);
+        dl.AddText(font, t, ImVec2(x - ext.x * 0.5f, y - ext.y * 0.5f), IM_COL32(255, 255, 255, 255), what);
+    }
     for (const ItemPlace& place : view.places) {
         const engine::Sprite* sprite = runtime.GetResources().LoadSprite("FoodIcons/" + place.item);
         if (!sprite) continue;

@@ -253,3 +253,39 @@ TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a world label goes beside the chef and the HUD (screen pixels, y up).
+TEST(LabelPlacement, LabelsGiveWayToTheHudAndTheChefButThePadUnderHimStaysReadable) {
+    const app::ScreenBox chef{{300, 500}, {360, 600}};
+    const std::vector<app::ScreenBox> hud = {{{200, 1160}, {500, 1240}}};  // the wallet
+    struct Case {
+        const char* name;
+        app::ScreenBox label;
+        bool standing;
+        float alpha, scale;
+        glm::vec2 shift;
+    } cases[] = {
+        {"clear of both: as it is", {{500, 300}, {650, 360}}, false, 1.0f, 1.0f, {0, 0}},
+        {"over the chef: faded and smaller", {{280, 560}, {430, 620}}, false, 0.18f, 0.75f, {0, 0}},
+        {"just into the wallet: moved below it", {{250, 1140}, {400, 1200}}, false, 1.0f, 1.0f, {0, -46}},
+        {"deep under the wallet: not drawn", {{250, 1200}, {400, 1230}}, false, 0.0f, 1.0f, {0, 0}},
+        {"the chef's own pad, over him: above his hat", {{280, 560}, {430, 620}}, true, 1.0f, 1.0f, {0, 46}},
+        {"the chef's own pad, clear: as it is", {{500, 300}, {650, 360}}, true, 1.0f, 1.0f, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const app::LabelLook look = app::PlaceLabel(c.label, chef, c.standing, hud, 1280.0f);
+        EXPECT_FLOAT_EQ(look.alpha, c.alpha) << c.name;
+        EXPECT_FLOAT_EQ(look.scale, c.scale) << c.name;
+        EXPECT_NEAR(look.shift.x, c.shift.x, 1e-3f) << c.name;
+        EXPECT_NEAR(look.shift.y, c.shift.y, 1e-3f) << c.name;
+    }
+    // Standing with the HUD right above the chef: the price goes below his feet instead.
+    const app::ScreenBox highChef{{300, 1050}, {360, 1150}};
+    const app::LabelLook look = app::PlaceLabel({{280, 1100}, {430, 1160}}, highChef, true, hud, 1280.0f);
+    EXPECT_FLOAT_EQ(look.alpha, 1.0f);
+    EXPECT_NEAR(look.shift.y, 1050.0f - 6.0f - 1160.0f, 1e-3f);
+}
+
+}  // namespace
