@@ -364,7 +364,10 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
         dl.AddText(font, t, ImVec2(x - ext.x * 0.5f, y - ext.y * 0.5f), IM_COL32(255, 255, 255, 255), what);
     }
     for (const ItemPlace& place : view.places) {
-        const engine::Sprite* sprite = runtime.GetResources().LoadSprite("FoodIcons/" + place.item);
+        auto icon = icons.find(place.item);
+        if (icon == icons.end())
+            icon = icons.emplace(place.item, runtime.GetResources().LoadSprite("FoodIcons/" + place.item)).first;
+        const engine::Sprite* sprite = icon->second;
         if (!sprite) continue;
         glm::vec3 s = camera->WorldToScreenPoint(place.at + glm::vec3(0.0f, 1.25f, 0.0f));
         if (s.z <= 0.0f) continue;

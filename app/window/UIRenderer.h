@@ -3,6 +3,8 @@
 // images with their sprites and fills, the joystick) through Dear ImGui's
 // draw lists, at the pixel positions the engine's UI system computes.
 
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace engine {
 class Runtime;
 class Scene;
 class UIText;
+struct Sprite;
 }
 
 namespace app {
@@ -58,6 +61,8 @@ private:
     ImFont* font;
     std::vector<engine::UIDrawItem> items;
     std::vector<ScreenBox> hud;  ///< what the top layer covers this frame
+    /// Food icon sprites by item name (null: the content has none).
+    std::map<std::string, const engine::Sprite*, std::less<>> icons;
     std::unordered_map<const engine::GameObject*, Group> groups;
     std::unordered_map<const engine::GameObject*, float> shown;  ///< eased alpha per group
 };
