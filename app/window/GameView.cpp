@@ -55,6 +55,52 @@ bool OpenPad(const game::UnlockManager& p) { return !p.Unlocked() && p.GetObject
 
 }  // namespace
 
+// Finding components walks every object of the scene (thousands on a full level), so the
+// lists are found again only every few frames; in between, what was destroyed resolves to null.
+struct SceneLists {
+    static constexpr int kRefreshFrames = 30;
+    const engine::Scene* scene = nullptr;
+    std::uint64_t frame = 0;
+    std::vector<game::UnlockManager*> pads;
+    std::vector<game::LinkDesk*> desks;
+    std::vector<game::Station*> stations;
+    std::vector<game::FoodBox*> boxes;
+    std::vector<game::UpgradeUI*> panels;
+    std::vector<engine::Ref<game::UnlockManager>> padRefs;
+    std::vector<engine::Ref<game::LinkDesk>> deskRefs;
+    std::vector<engine::Ref<game::Station>> stationRefs;
+    std::vector<engine::Ref<game::FoodBox>> boxRefs;
+    std::vector<engine::Ref<game::UpgradeUI>> panelRefs;
+
+    template <class T>
+    static void Find(engine::Scene& in, std::vector<T*>& live, std::vector<engine::Ref<T>>& refs) {
+        in.FindObjectsOfType(live);
+        refs.assign(live.begin(), live.end());
+    }
+    template <class T>
+    static void Resolve(std::vector<T*>& live, const std::vector<engine::Ref<T>>& refs) {
+        live.clear();
+        for (const auto& r : refs)
+            if (T* t = r.Get()) live.push_back(t);
+    }
+    void Read(engine::Scene& in) {
+        const std::uint64_t now = in.FrameCount();
+        if (scene == &in && now >= frame && now < frame + kRefreshFrames) {
+            Resolve(pads, padRefs), Resolve(desks, deskRefs), Resolve(stations, stationRefs);
+            Resolve(boxes, boxRefs), Resolve(panels, panelRefs);
+            return;
+        }
+        scene = &in;
+        frame = now;
+        Find(in, pads, padRefs), Find(in, desks, deskRefs), Find(in, stations, stationRefs);
+        Find(in, boxes, boxRefs), Find(in, panels, panelRefs);
+    }
+};
+
+namespace {
+Goal GoalFrom(const SceneLists& lists);
+}  // namespace
+
 ScreenBox FigureOnScreen(engine::Scene& scene, const glm::vec3& feet, float height, float halfWidth) {
     engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera) return {};
@@ -70,7 +116,9 @@ ScreenBox FigureOnScreen(engine::Scene& scene, const glm::vec3& feet, float heig
     return box;
 }
 
-Goal NextGoal(engine::Scene& scene) {
+namespace {
+
+Goal GoalFrom(const SceneLists& lists) {
     game::PlayerController* pc = game::PlayerController::instance.Get();
     game::SaveManager* save = game::SaveManager::instance.Get();
     if (!pc || !save || pc->fraze) return {};
@@ -80,8 +128,7 @@ Goal NextGoal(engine::Scene& scene) {
     const int carried = pm ? Carried(*pm, "") : 0;
 
     // A pad he can pay now; the cheapest, the lift only when nothing else is left to buy.
-    std::vector<game::UnlockManager*> pads;
-    scene.FindObjectsOfType(pads);
+    const std::vector<game::UnlockManager*>& pads = lists.pads;
     const game::UnlockManager* pad = nullptr;
     std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
     bool otherPads = false;
@@ -96,15 +143,13 @@ Goal NextGoal(engine::Scene& scene) {
     if (pad && carried == 0) return {pad->电梯 ? GoalKind::Lift : GoalKind::Pad, Floor(pad->GetTransform().Position())};
 
     // Bills waiting on a table.
-    std::vector<game::LinkDesk*> desks;
-    scene.FindObjectsOfType(desks);
+    const std::vector<game::LinkDesk*>& desks = lists.desks;
     const game::LinkDesk* richest = nullptr;
     for (const game::LinkDesk* d : desks)
         if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
     if (richest) return {GoalKind::Bills, Floor(richest->桌面点位->GetTransform().Position())};
 
-    std::vector<game::Station*> stations;
-    scene.FindObjectsOfType(stations);
+    const std::vector<game::Station*>& stations = lists.stations;
     // What he carries, to a shelf that takes it.
     if (pm && carried > 0) {
         const game::StationLink* best = nullptr;
@@ -119,8 +164,7 @@ Goal NextGoal(engine::Scene& scene) {
     }
 
     // The box of an ingredient a shelf lacks, the emptiest shelf first.
-    std::vector<game::FoodBox*> boxes;
-    scene.FindObjectsOfType(boxes);
+    const std::vector<game::FoodBox*>& boxes = lists.boxes;
     const game::FoodBox* box = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const game::Station* s : stations)
@@ -138,6 +182,14 @@ Goal NextGoal(engine::Scene& scene) {
     for (const game::Station* s : stations)
         if (s->CanWork() && !s->haveCooker && s->workpos) return {GoalKind::Work, Floor(s->workpos->GetTransform().Position())};
     return {};
+}
+
+}  // namespace
+
+Goal NextGoal(engine::Scene& scene) {
+    SceneLists lists;
+    lists.Read(scene);
+    return GoalFrom(lists);
 }
 
 void ReadGameView(engine::Runtime& runtime, GameView& out) {
@@ -164,32 +216,27 @@ void ReadGameView(engine::Runtime& runtime, GameView& out) {
             out.stackTop = pm->maxShow ? pm->maxShow->GetTransform().Position() : out.chef + glm::vec3(0, kChefHeight, 0);
         }
     }
-    std::vector<game::UnlockManager*> pads;
-    scene->FindObjectsOfType(pads);
-    for (const game::UnlockManager* p : pads)
+    if (!out.lists) out.lists = std::make_shared<SceneLists>();
+    SceneLists& lists = *out.lists;
+    lists.Read(*scene);
+    for (const game::UnlockManager* p : lists.pads)
         if (p->unlocking && OpenPad(*p) && p->unlockUI) out.standingLabel = &p->unlockUI->GetObject();
-    out.goal = NextGoal(*scene);
+    out.goal = GoalFrom(lists);
 
     if (const game::SaveManager* save = game::SaveManager::instance.Get()) {
         const std::int64_t money = save->MyMoney();
-        for (const game::UnlockManager* p : pads)
+        for (const game::UnlockManager* p : lists.pads)
             if (OpenPad(*p) && p->unlockUI && p->unlockUI->textMesh && p->needVale - p->Paid() > money)
                 out.unaffordable.push_back(p->unlockUI->textMesh.Get());
-        std::vector<game::UpgradeUI*> panels;
-        scene->FindObjectsOfType(panels);
-        for (const game::UpgradeUI* panel : panels)
+        for (const game::UpgradeUI* panel : lists.panels)
             for (std::size_t i = 0; i < panel->needMoneyText.size() && i < panel->curNeed.size(); ++i)
                 if (panel->needMoneyText[i] && panel->curNeed[i] > money) out.unaffordable.push_back(panel->needMoneyText[i].Get());
     }
 
-    std::vector<game::FoodBox*> boxes;
-    scene->FindObjectsOfType(boxes);
-    for (const game::FoodBox* b : boxes)
+    for (const game::FoodBox* b : lists.boxes)
         if (b->GetObject().ActiveInHierarchy())
             out.places.push_back({b->GetTransform().Position(), std::string(game::NameOf(b->type)), -1, 0});
-    std::vector<game::Station*> stations;
-    scene->FindObjectsOfType(stations);
-    for (const game::Station* s : stations) {
+    for (const game::Station* s : lists.stations) {
         if (!s->GetObject().ActiveInHierarchy()) continue;
         if (s->workpos) out.workSpots.push_back(Floor(s->workpos->GetTransform().Position()));
         for (const auto& link : s->needStations)

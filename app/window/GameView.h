@@ -6,6 +6,7 @@
 // scene or the store, so drawing can never change what the game saves.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct ItemPlace {
     int capacity = 0;       ///< most it holds (shelves)
 };
 
+struct SceneLists;
+
 struct GameView {
     bool hasChef = false;
     glm::vec3 chef{0.0f};  ///< the chef's feet
@@ -64,6 +67,8 @@ struct GameView {
     std::vector<glm::vec3> workSpots;  ///< stations' work spots on the floor
     /// Price texts (pad labels, panel rows) of what the wallet cannot pay now: drawn red.
     std::vector<const engine::UIGraphic*> unaffordable;
+    /// The scene's pads, stations, boxes, tables and panels, kept between reads.
+    std::shared_ptr<SceneLists> lists;
 };
 
 /// Chef height in world units, feet to hat top (the player template's hat).
