@@ -256,6 +256,19 @@ glm::mat4 FitLabel(engine::UIText& text, const engine::UIDrawItem& item) {
            glm::translate(glm::mat4(1.0f), -centre) * item.localToScreen;
 }
 
+// Marks are sized as the HUD canvas is (a 1080 × 1920 reference matched half by width, half by height).
+float MarkCard(engine::Scene& scene) {
+    engine::Camera* camera = engine::Camera::Main(scene);
+    const glm::vec2 screen = camera ? camera->PixelSize() : glm::vec2(1080.0f, 1920.0f);
+    return 64.0f * std::sqrt(screen.x * screen.y / (1080.0f * 1920.0f));
+}
+
+bool StackTagShows(const GameView& view) {
+    return view.hasChef && (view.handsFull || view.carried > 1) && !view.chefBox.Empty();
+}
+
+float StackTagHeight(engine::Scene& scene) { return MarkCard(scene) * 0.45f * 1.5f; }
+
 glm::mat4 Placed(const LabelLook& look, const ScreenBox& box) {
     const glm::vec3 centre((box.lo + box.hi) * 0.5f, 0.0f);
     return glm::translate(glm::mat4(1.0f), centre + glm::vec3(look.shift, 0.0f)) *
@@ -289,6 +302,9 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
             Group& g = groups[item.group];
             g.box = Union(g.box, ItemBox(item));
         }
+    // The chef as labels must leave him: with the tag over his stack when it shows.
+    ScreenBox chef = view.hasChef ? view.chefBox : ScreenBox{};
+    if (StackTagShows(view)) chef.hi.y += StackTagHeight(scene);
     for (auto it = groups.begin(); it != groups.end();) {
         if (it->second.box.Empty()) {
             shown.erase(it->first);
@@ -296,8 +312,7 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
             continue;
         }
         Group& g = it->second;
-        g.look = PlaceLabel(g.box, view.hasChef ? view.chefBox : ScreenBox{}, it->first == view.standingLabel, hud,
-                            screenHeight);
+        g.look = PlaceLabel(g.box, chef, it->first == view.standingLabel, hud, screenHeight);
         auto [at, fresh] = shown.emplace(it->first, g.look.alpha);
         if (!fresh) at->second = Ease(at->second, g.look.alpha, dt);
         g.look.alpha = at->second;
@@ -346,12 +361,9 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
     engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera || !font) return;
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-    const glm::vec2 screen = camera->PixelSize();
-    // The size the HUD canvas has (its reference is a 1080 × 1920 phone, matched half and half).
-    const float unit = std::sqrt(screen.x * screen.y / (1080.0f * 1920.0f));
-    const float card = 64.0f * unit;
+    const float card = MarkCard(scene);
     // The chef's stack: how many he carries, "MAX" on the red tag when his hands are full.
-    if (view.hasChef && (view.handsFull || view.carried > 1) && !view.chefBox.Empty()) {
+    if (StackTagShows(view)) {
         char what[16];
         if (view.handsFull) std::snprintf(what, sizeof what, "MAX");
         else std::snprintf(what, sizeof what, "%d", view.carried);
