@@ -390,9 +390,11 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
         else if (counted) std::snprintf(count, sizeof count, "%d", place.count);
         const float badgeText = card * 0.42f;
         const float badgeW = count[0] ? font->CalcTextSizeA(badgeText, FLT_MAX, 0.0f, count).x + card * 0.3f : 0.0f;
-        ScreenBox box{glm::vec2(s.x - card * 0.5f, s.y - card * 0.5f), glm::vec2(s.x + card * 0.5f + badgeW * 0.6f, s.y + card * 0.5f)};
+        ScreenBox box{glm::vec2(s.x - card * 0.5f, s.y - card * 0.5f), glm::vec2(s.x + card * 0.5f + badgeW * 0.6f, s.y + card * 0.5f + (count[0] ? badgeText * 0.35f : 0.0f))};
         const LabelLook look = PlaceLabel(box, view.hasChef ? view.chefBox : ScreenBox{}, false, hud, screenHeight);
         if (look.alpha <= 0.0f) continue;
+        s.x += look.shift.x;
+        s.y += look.shift.y;
         const float a = look.alpha, k = card * look.scale;
         auto col = [&](glm::vec4 c) { c.a *= a; return Color(c); };
         ImVec2 lo(s.x - k * 0.5f, screenHeight - s.y - k * 0.5f), hi(s.x + k * 0.5f, screenHeight - s.y + k * 0.5f);
