@@ -36,7 +36,8 @@ bool StillFits(const WindowRect& window, const std::vector<WindowRect>& displays
     for (const WindowRect& d : displays) {
         const int w = std::min(window.x + window.w, d.x + d.w) - std::max(window.x, d.x);
         const int h = std::min(window.y + window.h, d.y + d.h) - std::max(window.y, d.y);
-        if (w >= kSmallestWindow && h >= kSmallestWindow) return true;
+        // On this display, and not larger than it (a window remembered from a bigger screen).
+        if (w >= kSmallestWindow && h >= kSmallestWindow && window.w <= d.w && window.h <= d.h) return true;
     }
     return false;
 }

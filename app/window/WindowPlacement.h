@@ -33,7 +33,8 @@ WindowRect FitPortrait(const WindowRect& usable);
 WindowRect Centred(const WindowRect& usable, int width, int height);
 
 /// Whether a remembered window can be used again: at least kSmallestWindow on each
-/// side and at least that much of it on one of the displays' usable areas.
+/// side, at least that much of it on one of the displays' usable areas, and no
+/// larger than that area.
 bool StillFits(const WindowRect& window, const std::vector<WindowRect>& displays);
 
 /// $XDG_CONFIG_HOME/sushiya/window.ini (an absolute XDG_CONFIG_HOME), else

@@ -29,6 +29,7 @@
 
 #include "app/window/UIRenderer.h"
 #include "app/window/Window.h"
+#include "app/window/WindowPlacement.h"
 #include "engine/camera/Camera.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/GameObject.h"
@@ -70,7 +71,8 @@ protected:
 
     /// Level 1 from an empty store in a `size` window for `frames` frames; `script`
     /// runs at the top of every frame. False when this machine has no offscreen video.
-    bool Run(glm::ivec2 size, int frames, const std::function<void(int)>& script, const std::string& screenshot = "") {
+    bool Run(glm::ivec2 size, int frames, const std::function<void(int)>& script, const std::string& screenshot = "",
+             const std::string& settings = "") {
         prefs = engine::PreferenceStore::InMemory();
         runtime = std::make_unique<engine::Runtime>(SUSHIYA_CONTENT_DIR, *prefs);
         runtime->LoadSceneNow(1);
@@ -80,6 +82,7 @@ protected:
         options.height = size.y;
         options.screenshot = screenshot;
         options.frames = frames;
+        options.settingsFile = settings;
         options.beforeEvents = script;
         int frame = 0;
         // SDL unloads the GL driver at the end of a run, so what the driver keeps for good
@@ -209,6 +212,31 @@ TEST_F(WindowLayers, APadLabelOverTheWalletLeavesTheWalletsPixelsToTheHud) {
     EXPECT_GT(Differing(hidden, onFloor, floor), 500);
     // ...but over the wallet every pixel is the HUD's.
     EXPECT_EQ(Differing(hidden, over, wallet), 0);
+}
+
+TEST_F(WindowLayers, TheWindowOpensAsItWasLeftAndFitsTheDisplayOtherwise) {
+    const fs::path settings = dir / "config" / "sushiya" / "window.ini";
+    // No settings yet: the largest 9:16 within 90 % of the display, remembered at the end.
+    if (!Run({0, 0}, 3, [](int) {}, "", settings.string())) GTEST_SKIP() << "no offscreen video on this machine";
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    SDL_Quit();
+    const app::WindowRect fitted = app::FitPortrait({usable.x, usable.y, usable.w, usable.h});
+    EXPECT_EQ(Screen(), glm::vec2(fitted.w, fitted.h));
+    std::string error;
+    auto kept = app::LoadWindowSettings(settings, error);
+    ASSERT_TRUE(kept.has_value()) << error;
+    EXPECT_EQ(kept->w, fitted.w);
+    EXPECT_EQ(kept->h, fitted.h);
+
+    // Left at another size: it comes back at that size.
+    ASSERT_TRUE(app::SaveWindowSettings(settings, {10, 20, 300, 500}, error)) << error;
+    ASSERT_TRUE(Run({0, 0}, 3, [](int) {}, "", settings.string()));
+    EXPECT_EQ(Screen(), glm::vec2(300, 500));
+    // A given size wins over the remembered one.
+    ASSERT_TRUE(Run({360, 640}, 3, [](int) {}, "", settings.string()));
+    EXPECT_EQ(Screen(), glm::vec2(360, 640));
 }
 
 TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {

@@ -44,6 +44,7 @@ TEST(WindowPlacement, ARememberedWindowIsUsedOnlyWhereADisplayStillShowsIt) {
     EXPECT_FALSE(app::StillFits({3300, 10, 540, 960}, displays)) << "that display was unplugged";
     EXPECT_FALSE(app::StillFits({1800, -900, 540, 960}, displays)) << "only a sliver shows";
     EXPECT_FALSE(app::StillFits({100, 50, 120, 960}, displays)) << "too narrow to play in";
+    EXPECT_FALSE(app::StillFits({0, 0, 1440, 2560}, displays)) << "left on a bigger screen than this one";
 }
 
 class WindowSettings : public testing::Test {
