@@ -80,6 +80,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     auto* framesOption = cli.add_option("--frames", frames, "frames before the screenshot")->type_name("N");
     auto* contentOption =
         cli.add_option("--content", o.content, "another content folder")->check(CLI::ExistingDirectory);
+    std::string windowSize;
+    cli.add_option("--window-size", windowSize,
+                   "window size in points, WxH (default: the last one, else fit the screen)");
     cli.add_flag("--check-content", o.checkContent, "load every scene and template and report problems");
     cli.add_flag("--quiet", o.quiet, "no progress lines");
     try {
@@ -90,6 +93,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         return Bad(e.what());
     }
+    if (!windowSize.empty() &&
+        (std::sscanf(windowSize.c_str(), "%dx%d", &o.windowWidth, &o.windowHeight) != 2 || o.windowWidth < 1 ||
+         o.windowHeight < 1 || windowSize.find_first_not_of("0123456789x") != std::string::npos))
+        return Bad("--window-size wants WIDTHxHEIGHT in points (e.g. 1280x720), got '" + windowSize + "'");
 
     // An empty name would otherwise mean "the default": `--prefs ""` would play on the real save.
     const std::pair<const CLI::Option*, const std::string*> paths[] = {

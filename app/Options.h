@@ -22,6 +22,7 @@ struct Options {
     std::string replay;
     std::string screenshot;
     int frames = 0;
+    int windowWidth = 0, windowHeight = 0;  ///< --window-size WxH; 0: fit the display
     std::string content;
     bool checkContent = false;
     bool quiet = false;

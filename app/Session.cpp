@@ -18,6 +18,7 @@
 
 #ifdef SUSHIYA_WINDOW
 #include "app/window/Window.h"
+#include "app/window/WindowPlacement.h"
 #endif
 #include "app/ContentCheck.h"
 #include "app/PageHooks.h"
@@ -263,6 +264,10 @@ int RunSession(const Options& options, const char* argv0) {
             w.screenshot = options.screenshot;
             w.frames = options.frames;
             w.seconds = options.seconds ? *options.seconds : -1.0;
+            w.width = options.windowWidth;
+            w.height = options.windowHeight;
+            // A played window is remembered; scripted pictures leave the player's settings alone.
+            if (options.screenshot.empty()) w.settingsFile = WindowSettingsFile().string();
             auto perFrame = [&] {
                 PageFrame(runtime);
                 if (autoplay) autoplay->BeforeFrame();

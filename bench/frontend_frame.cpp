@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
     Clock::time_point last;
     int frame = 0;
     app::WindowOptions options;
+    options.width = 720;  // the same window on every machine
+    options.height = 1280;
     options.fixedStep = true;
     auto perFrame = [&] {
         Clock::time_point now = Clock::now();

@@ -158,6 +158,33 @@ std::vector<float> Disc(int segments = 20) {
     return v;
 }
 
+std::vector<float> Annulus(float inner, int segments = 40) {
+    std::vector<float> v;
+    glm::vec3 n(0, 1, 0);
+    for (int s = 0; s < segments; ++s) {
+        float t0 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s) / static_cast<float>(segments);
+        float t1 = 2.0f * static_cast<float>(M_PI) * static_cast<float>(s + 1) / static_cast<float>(segments);
+        glm::vec3 a0(std::cos(t0), 0, std::sin(t0)), a1(std::cos(t1), 0, std::sin(t1));
+        glm::vec3 o0 = a0 * 0.5f, o1 = a1 * 0.5f, i0 = a0 * (0.5f * inner), i1 = a1 * (0.5f * inner);
+        Push(v, i0, n), Push(v, o1, n), Push(v, o0, n);
+        Push(v, i0, n), Push(v, i1, n), Push(v, o1, n);
+    }
+    return v;
+}
+
+// A flat arrow head pointing +Z: two bars meeting at the tip.
+std::vector<float> Chevron() {
+    std::vector<float> v;
+    glm::vec3 n(0, 1, 0);
+    const glm::vec3 tip(0, 0, 0.5f), tipIn(0, 0, 0.05f), left(-0.5f, 0, -0.3f), leftIn(-0.5f, 0, -0.75f),
+        right(0.5f, 0, -0.3f), rightIn(0.5f, 0, -0.75f);
+    Push(v, tip, n), Push(v, left, n), Push(v, leftIn, n);
+    Push(v, tip, n), Push(v, leftIn, n), Push(v, tipIn, n);
+    Push(v, tip, n), Push(v, rightIn, n), Push(v, right, n);
+    Push(v, tip, n), Push(v, tipIn, n), Push(v, rightIn, n);
+    return v;
+}
+
 // The six planes of a view-projection's clip volume (normals inward, unit length).
 struct Frustum {
     glm::vec4 planes[6];
@@ -225,8 +252,10 @@ Renderer::~Renderer() {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
     }
-    if (shadow.vbo) glDeleteBuffers(1, &shadow.vbo);
-    if (shadow.vao) glDeleteVertexArrays(1, &shadow.vao);
+    for (Mesh* m : {&shadow, &ring, &chevron}) {
+        if (m->vbo) glDeleteBuffers(1, &m->vbo);
+        if (m->vao) glDeleteVertexArrays(1, &m->vao);
+    }
     if (program) glDeleteProgram(program);
 }
 
@@ -259,9 +288,14 @@ void Renderer::BuildMeshes() {
     put(Shape::Cone, Cylinder(true));
     std::vector<float> d = Disc();
     shadow = Upload(d.data(), static_cast<int>(d.size()));
+    std::vector<float> r = Annulus(0.78f);
+    ring = Upload(r.data(), static_cast<int>(r.size()));
+    std::vector<float> c = Chevron();
+    chevron = Upload(c.data(), static_cast<int>(c.size()));
 }
 
-void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time) {
+void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time,
+                    const std::vector<FloorMark>& floorMarks) {
     glViewport(0, 0, width, height);
     glClearColor(0.93f, 0.88f, 0.80f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -329,6 +363,17 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUniform1i(uPattern, 3);
+    // Floor marks (work spots, the way to the next goal) lie under the shadows; both
+    // sides face up whatever the view's mirroring.
+    glDisable(GL_CULL_FACE);
+    for (const FloorMark& f : floorMarks) {
+        const Mesh& m = f.shape == FloorMark::Shape::Ring ? ring : f.shape == FloorMark::Shape::Chevron ? chevron : shadow;
+        SetModel(f.model);
+        glUniform4fv(uColor, 1, glm::value_ptr(f.color));
+        glBindVertexArray(m.vao);
+        glDrawArrays(GL_TRIANGLES, 0, m.count);
+    }
+    glEnable(GL_CULL_FACE);
     glBindVertexArray(shadow.vao);
     for (const Shadowed& s : shadows) {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(s.at.x, 0.015f, s.at.z)) *

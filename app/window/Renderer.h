@@ -22,6 +22,14 @@ struct CameraView {
     bool mirrored = false;
 };
 
+/// A flat mark on the floor, drawn over the floor and under everything standing on it.
+struct FloorMark {
+    enum class Shape { Ring, Chevron, Disc };
+    Shape shape = Shape::Ring;
+    glm::mat4 model{1.0f};  ///< unit shape (1 × 1, lying in XZ, pointing +Z) to world
+    glm::vec4 color{1.0f};
+};
+
 class Renderer {
 public:
     Renderer();
@@ -31,7 +39,8 @@ public:
 
     /// False when the shaders did not build (the message went to stderr).
     bool Ok() const { return program != 0; }
-    void Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time);
+    void Draw(const engine::Scene& scene, const CameraView& camera, int width, int height, double time,
+              const std::vector<FloorMark>& floorMarks = {});
 
 private:
     struct Mesh {
@@ -59,7 +68,7 @@ private:
     unsigned program = 0;
     int uModel = -1, uNormal = -1, uViewProj = -1, uColor = -1, uLight = -1, uEye = -1, uPattern = -1, uScroll = -1, uSize = -1;
     Mesh meshes[7];
-    Mesh shadow;
+    Mesh shadow, ring, chevron;
 };
 
 }  // namespace app

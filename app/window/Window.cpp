@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,16 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "app/window/GameView.h"
+#include "app/window/GoalPointer.h"
 #include "app/window/Renderer.h"
 #include "app/window/UIRenderer.h"
+#include "app/window/WindowPlacement.h"
 #include "engine/audio/AudioService.h"
 #include "engine/camera/Camera.h"
 #include "engine/haptics/HapticsService.h"
 #include "engine/input/InputService.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/ui/UISystem.h"
 
@@ -36,6 +41,8 @@ namespace {
 
 /// Frames drawn before a --screenshot (so the picture is not the first one the driver makes).
 constexpr int kDrawnBeforeScreenshot = 3;
+/// The background loop sits well under the cues.
+constexpr float kBackgroundVolume = 0.22f;
 
 CameraView FindCamera(engine::Scene& scene, int width, int height) {
     CameraView view;
@@ -70,6 +77,31 @@ std::string FreeScreenshotName() {
     }
 }
 
+std::vector<WindowRect> UsableDisplays() {
+    std::vector<WindowRect> out;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+// Given size, else the remembered window, else the largest 9:16 that fits the first display.
+WindowRect Placement(const WindowOptions& options) {
+    const std::vector<WindowRect> displays = UsableDisplays();
+    const WindowRect first = displays.empty() ? WindowRect{0, 0, 720, 1280} : displays.front();
+    if (options.width > 0 && options.height > 0) return Centred(first, options.width, options.height);
+    // Screenshots are the same picture on every machine.
+    if (!options.screenshot.empty()) return Centred(first, 720, 1280);
+    if (!options.settingsFile.empty()) {
+        std::string error;
+        std::optional<WindowRect> remembered = LoadWindowSettings(options.settingsFile, error);
+        if (!error.empty()) std::fprintf(stderr, "sushiya: %s; the window opens at its default size\n", error.c_str());
+        if (remembered && StillFits(*remembered, displays)) return *remembered;
+    }
+    return FitPortrait(first);
+}
+
 }  // namespace
 
 bool SaveScreenshot(const std::string& path, int width, int height) {
@@ -100,8 +132,9 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    int width = 720, height = 1280;
-    SDL_Window* window = SDL_CreateWindow("sushiya", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    const WindowRect placed = Placement(options);
+    int width = placed.w, height = placed.h;
+    SDL_Window* window = SDL_CreateWindow("sushiya", placed.x, placed.y, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
                                               (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
@@ -137,6 +170,17 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
     {
         auto renderer = std::make_unique<Renderer>();
         UIRenderer ui(font);
+        GameView view;
+        GoalPointer pointer;
+        std::vector<FloorMark> floorMarks;
+        float sinceDrawn = 0.0f;
+        // The last place and size of the window while it was not fullscreen.
+        WindowRect windowed = placed;
+        auto keepWindowed = [&] {
+            if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+            SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+            SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        };
         if (!renderer->Ok()) result = WindowResult::Failed;
         Uint64 last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -177,6 +221,9 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             while (SDL_PollEvent(&e)) {
                 ImGui_ImplSDL2_ProcessEvent(&e);
                 if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_WINDOWEVENT &&
+                    (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                    keepWindowed();
                 if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
                     input.PointerDown(toPixels(e.button.x, e.button.y));
                 if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK))
@@ -234,6 +281,13 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                 input.restPosition = layoutRest * scale;
             }
             runtime.Simulate(dt);
+            {
+                // The background loop follows the options' Sound switch (kept in the store).
+                const engine::PreferenceStore& prefs = runtime.Prefs();
+                const bool soundOn = !prefs.HasKey("Sound") || prefs.GetInt("Sound") != 0;
+                runtime.Service<engine::AudioService>().SetBackgroundLoop(soundOn, kBackgroundVolume);
+            }
+            sinceDrawn += static_cast<float>(dt);
             // A --screenshot run after minutes of play draws only its last frames: the game
             // does not depend on drawing, and with software GL every drawn frame is dear.
             const bool draw = options.screenshot.empty() || frame + kDrawnBeforeScreenshot >= std::max(options.frames, 1);
@@ -242,9 +296,14 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
                 ImGui_ImplSDL2_NewFrame();
                 ImGui::NewFrame();
                 if (engine::Scene* scene = runtime.CurrentScene()) {
-                    renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time());
-                    ui.Draw(runtime, *scene, static_cast<float>(height));
+                    ReadGameView(runtime, view);
+                    pointer.Update(view, sinceDrawn);
+                    floorMarks.clear();
+                    pointer.Marks(view, scene->Time(), floorMarks);
+                    renderer->Draw(*scene, FindCamera(*scene, width, height), width, height, scene->Time(), floorMarks);
+                    ui.Draw(runtime, *scene, static_cast<float>(height), view, sinceDrawn);
                 }
+                sinceDrawn = 0.0f;
                 ImGui::Render();
                 ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             }
@@ -270,6 +329,12 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             if (!fixedStep && spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
         for (SDL_GameController* pad : controllers) SDL_GameControllerClose(pad);
+        keepWindowed();
+        if (!options.settingsFile.empty()) {
+            std::string error;
+            if (!SaveWindowSettings(options.settingsFile, windowed, error))
+                std::fprintf(stderr, "sushiya: the window's place is not remembered: %s\n", error.c_str());
+        }
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -16,6 +16,12 @@ struct WindowOptions {
     int frames = 0;
     double seconds = -1;     ///< stop after this much game time (< 0: never)
     bool fullscreen = false;
+    /// Window size in points; 0 × 0: where the player left it (settingsFile), else the
+    /// largest 9:16 window within 90 % of the display (a screenshot run: 720 × 1280).
+    int width = 0, height = 0;
+    /// Where the window's place and size are remembered between runs (empty: nowhere).
+    /// Usually WindowSettingsFile(); never the game's save.
+    std::string settingsFile;
     /// Every frame advances the game by the headless 1/120 s and the loop does not
     /// pace itself to the frame rate, so a scripted run repeats (screenshots always do this).
     bool fixedStep = false;

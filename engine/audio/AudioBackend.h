@@ -23,6 +23,7 @@ struct AudioPlay {
     ObjectId source;                  ///< the AudioSource that asked, if any
     double time = 0.0;                ///< scene time of the request, seconds
     std::uint64_t frame = 0;          ///< scene frame of the request
+    bool loop = false;                ///< over and over until stopped
 };
 
 class AudioBackend {
@@ -32,6 +33,8 @@ public:
     virtual VoiceId Play(const AudioPlay& play) = 0;
     /// Stops a voice early; unknown or finished voices are ignored.
     virtual void Stop(VoiceId voice) = 0;
+    /// Changes a playing voice's volume (0..1), gliding over a few milliseconds so it does not click.
+    virtual void SetVolume(VoiceId voice, float volume) = 0;
     /// For messages: "SDL audio (pulseaudio)", "recorder".
     virtual std::string_view Name() const = 0;
 };

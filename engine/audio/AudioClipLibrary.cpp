@@ -79,6 +79,15 @@ public:
         return *this;
     }
 
+    /// Makes the sound a loop of `seconds`: whatever rings on past the end is folded
+    /// back onto the start, so the seam is as smooth as the middle.
+    Synth& FoldInto(double seconds) {
+        const auto n = static_cast<std::size_t>(seconds * kRate);
+        for (std::size_t i = n; i < out.size(); ++i) out[i % n] += out[i];
+        out.resize(n);
+        return *this;
+    }
+
     /// Scales to `peak` and fades the ends over 2 ms so no clip starts or stops with a click.
     AudioClip Finish(std::string name, float peak) {
         float loudest = 0.0f;
@@ -214,9 +223,39 @@ std::vector<AudioClip> MakeCues() {
     return cues;
 }
 
+// Four bars of soft plucks on a Japanese pentatonic over a slow bass, and a light
+// shaker on the off-beats: 96 beats a minute, ten seconds a round.
+AudioClip MakeBackgroundLoop() {
+    constexpr double kBeat = 60.0 / 96.0;
+    constexpr int kBeats = 16;
+    Synth loop(kBeat * kBeats + 2.0);
+    const double scale[] = {293.66, 329.63, 392.0, 440.0, 493.88, 587.33, 659.25};
+    // Scale steps by eighth note; -1 rests.
+    const int melody[kBeats * 2] = {0, -1, 2, 3, 4, -1, 3, 2,  1, -1, 2, -1, 3, 5, 4, -1,
+                                    3, -1, 4, 5, 6, -1, 5, 3,  2, -1, 1, 2,  0, -1, -1, -1};
+    for (int i = 0; i < kBeats * 2; ++i) {
+        if (melody[i] < 0) continue;
+        const double hz = scale[melody[i]];
+        const double at = kBeat * 0.5 * i;
+        loop.Add(Tone{.at = at, .length = 0.9, .startHz = hz, .endHz = hz, .amplitude = 0.32, .wave = Wave::Triangle,
+                      .attack = 0.006, .decay = 0.28});
+        loop.Add(Tone{.at = at, .length = 0.4, .startHz = hz * 2, .endHz = hz * 2, .amplitude = 0.06, .attack = 0.004,
+                      .decay = 0.1});
+    }
+    const double bass[4] = {146.83, 98.0, 110.0, 146.83};
+    for (int bar = 0; bar < 4; ++bar)
+        for (int half = 0; half < 2; ++half)
+            loop.Add(Tone{.at = kBeat * (4 * bar + 2 * half), .length = kBeat * 2, .startHz = bass[bar],
+                          .endHz = bass[bar], .amplitude = half ? 0.18 : 0.26, .attack = 0.02, .decay = 0.6});
+    for (int beat = 0; beat < kBeats; ++beat)
+        loop.Add(Noise{.at = kBeat * (beat + 0.5), .length = 0.06, .amplitude = 0.05, .lowpass = 0.5, .highpass = true,
+                       .decay = 0.015, .seed = 101u + static_cast<std::uint32_t>(beat)});
+    return loop.FoldInto(kBeat * kBeats).Finish("background", 0.45f);
+}
+
 }  // namespace
 
-AudioClipLibrary::AudioClipLibrary() : clips(MakeCues()) {}
+AudioClipLibrary::AudioClipLibrary() : clips(MakeCues()), background(MakeBackgroundLoop()) {}
 
 const AudioClipLibrary& AudioClipLibrary::BuiltIn() {
     static const AudioClipLibrary library;

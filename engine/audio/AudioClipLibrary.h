@@ -14,7 +14,8 @@
 //   error      an error buzz
 //
 // Every clip is mono at kSampleRate, shorter than a second, starts and ends
-// at silence, and peaks below 1. Synthesis is deterministic and draws nothing
+// at silence, and peaks below 1. Apart from the cues, a quiet background
+// loop of ten seconds whose end runs on into its start. Synthesis is deterministic and draws nothing
 // from the game's random source.
 
 #include <string>
@@ -38,10 +39,13 @@ public:
     const std::vector<AudioClip>& Clips() const { return clips; }
     /// "click, hold, ..." for messages.
     std::string NameList() const;
+    /// The background loop, meant to play over and over (not among Clips()).
+    const AudioClip& BackgroundLoop() const { return background; }
 
 private:
     AudioClipLibrary();
     std::vector<AudioClip> clips;
+    AudioClip background;
 };
 
 }  // namespace engine

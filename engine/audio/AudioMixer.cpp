@@ -8,7 +8,7 @@ namespace engine {
 
 AudioMixer::AudioMixer(int outputRate) : outputRate(outputRate > 0 ? outputRate : 44100) {}
 
-VoiceId AudioMixer::Start(const AudioClip& clip, float volume) {
+VoiceId AudioMixer::Start(const AudioClip& clip, float volume, bool loop) {
     if (clip.samples.empty() || clip.sampleRate <= 0) return 0;
     Voice* slot = nullptr;
     for (Voice& v : voices)
@@ -23,6 +23,8 @@ VoiceId AudioMixer::Start(const AudioClip& clip, float volume) {
     slot->position = 0.0;
     slot->step = static_cast<double>(clip.sampleRate) / outputRate;
     slot->volume = std::clamp(volume, 0.0f, 1.0f);
+    slot->target = slot->volume;
+    slot->loop = loop;
     slot->id = nextId++;
     return slot->id;
 }
@@ -30,6 +32,11 @@ VoiceId AudioMixer::Start(const AudioClip& clip, float volume) {
 void AudioMixer::Stop(VoiceId voice) {
     for (Voice& v : voices)
         if (v.clip && v.id == voice) v.clip = nullptr;
+}
+
+void AudioMixer::SetVolume(VoiceId voice, float volume) {
+    for (Voice& v : voices)
+        if (v.clip && v.id == voice) v.target = std::clamp(volume, 0.0f, 1.0f);
 }
 
 void AudioMixer::StopAll() {
@@ -47,21 +54,25 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
         if (!v.clip) continue;
         const std::vector<float>& s = v.clip->samples;
         const double last = static_cast<double>(s.size() - 1);
+        const float glide = static_cast<float>(1.0 / (kGlideSeconds * outputRate));
         for (int f = 0; f < frames; ++f) {
+            if (v.position > last && v.loop) v.position -= static_cast<double>(s.size());
             if (v.position > last) {
                 v.clip = nullptr;
                 break;
             }
+            if (v.volume != v.target)
+                v.volume = v.volume < v.target ? std::min(v.target, v.volume + glide) : std::max(v.target, v.volume - glide);
             const auto i = static_cast<std::size_t>(v.position);
             const double frac = v.position - static_cast<double>(i);
             const float a = s[i];
-            const float b = i + 1 < s.size() ? s[i + 1] : 0.0f;
+            const float b = i + 1 < s.size() ? s[i + 1] : v.loop ? s[0] : 0.0f;
             const float value = (a + static_cast<float>(frac) * (b - a)) * v.volume;
             float* frame = out + static_cast<std::size_t>(f) * channels;
             for (int c = 0; c < channels; ++c) frame[c] += value;
             v.position += v.step;
         }
-        if (v.clip && v.position > last) v.clip = nullptr;
+        if (v.clip && v.position > last && !v.loop) v.clip = nullptr;
     }
     for (std::size_t i = 0, n = static_cast<std::size_t>(frames) * channels; i < n; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);

@@ -18,9 +18,12 @@ public:
     /// `outputRate`: samples per second of the buffers Mix fills.
     explicit AudioMixer(int outputRate);
 
-    /// Starts `clip` at `volume` (clamped to 0..1); returns its voice id.
-    VoiceId Start(const AudioClip& clip, float volume);
+    /// Starts `clip` at `volume` (clamped to 0..1), once or as a loop; returns its voice id.
+    VoiceId Start(const AudioClip& clip, float volume, bool loop = false);
     void Stop(VoiceId voice);
+    /// A voice's new volume, reached over kGlideSeconds.
+    void SetVolume(VoiceId voice, float volume);
+    static constexpr double kGlideSeconds = 0.03;
     void StopAll();
     /// Overwrites `frames` frames of `channels` interleaved floats with the
     /// mix (the same signal on every channel), clamped to -1..1.
@@ -34,6 +37,8 @@ private:
         double position = 0.0;            ///< in clip samples
         double step = 1.0;                ///< clip samples per output sample
         float volume = 1.0f;
+        float target = 1.0f;  ///< volume glides here
+        bool loop = false;
         VoiceId id = 0;
     };
     std::array<Voice, kMaxVoices> voices{};

@@ -22,6 +22,7 @@ struct AudioRecord {
     double time = 0.0;
     std::uint64_t frame = 0;
     VoiceId voice = 0;
+    bool loop = false;
     /// The clip's name; valid while the clip lives.
     std::string_view ClipName() const;
 };
@@ -32,7 +33,10 @@ public:
 
     VoiceId Play(const AudioPlay& play) override;
     void Stop(VoiceId voice) override;
+    void SetVolume(VoiceId voice, float volume) override;
     std::string_view Name() const override { return "recorder"; }
+    /// The volume a voice was last set to (by its play or SetVolume), or -1 when unknown.
+    float VolumeOf(VoiceId voice) const;
 
     /// Plays so far, oldest first (at most maxRecords of them).
     const std::vector<AudioRecord>& Plays() const { return plays; }

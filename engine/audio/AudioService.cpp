@@ -1,5 +1,6 @@
 #include "engine/audio/AudioService.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/audio/AudioClipLibrary.h"
@@ -31,6 +32,7 @@ void AudioService::SetBackend(std::unique_ptr<AudioBackend> replacement) {
     if (!replacement) return;
     backend = std::move(replacement);
     ++generation;
+    backgroundVoice = 0;  // it played on the old backend
 }
 
 AudioRecorder* AudioService::Recorder() { return dynamic_cast<AudioRecorder*>(backend.get()); }
@@ -49,6 +51,27 @@ VoiceId AudioService::Play(const AudioPlay& play) {
 void AudioService::Stop(VoiceId voice) {
     if (voice == 0 || (voice >> kGenerationShift) != generation) return;
     backend->Stop(voice & kBackendVoiceMask);
+}
+
+void AudioService::SetVolume(VoiceId voice, float volume) {
+    if (voice == 0 || (voice >> kGenerationShift) != generation) return;
+    backend->SetVolume(voice & kBackendVoiceMask, volume);
+}
+
+void AudioService::SetBackgroundLoop(bool on, float volume) {
+    const float wanted = on ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    if (backgroundVoice == 0) {
+        AudioPlay play;
+        play.clip = &AudioClipLibrary::BuiltIn().BackgroundLoop();
+        play.volume = wanted;
+        play.loop = true;
+        backgroundVoice = Play(play);
+        backgroundVolume = wanted;
+        return;
+    }
+    if (wanted == backgroundVolume) return;
+    SetVolume(backgroundVoice, wanted);
+    backgroundVolume = wanted;
 }
 
 }  // namespace engine

@@ -37,11 +37,22 @@ public:
     VoiceId Play(const AudioPlay& play);
     /// Stops a voice early; voices of a replaced backend are ignored.
     void Stop(VoiceId voice);
+    /// Changes a playing voice's volume (0..1); voices of a replaced backend are ignored.
+    void SetVolume(VoiceId voice, float volume);
+
+    /// The quiet background loop: starts it on the current backend when it is not
+    /// playing there yet, at `volume` when `on`, else silent (so switching sound back
+    /// on resumes it in time). Call every frame; cheap when nothing changes.
+    void SetBackgroundLoop(bool on, float volume);
+    /// The loop's voice on the current backend (0: not started).
+    VoiceId BackgroundVoice() const { return backgroundVoice; }
 
 private:
     std::unique_ptr<AudioBackend> backend;
     VoiceId generation = 1;
     bool reportedNoDevice = false;
+    VoiceId backgroundVoice = 0;
+    float backgroundVolume = -1.0f;
 };
 
 }  // namespace engine

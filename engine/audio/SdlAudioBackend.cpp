@@ -61,7 +61,7 @@ SdlAudioBackend::~SdlAudioBackend() {
 VoiceId SdlAudioBackend::Play(const AudioPlay& play) {
     if (!play.clip) return 0;
     SDL_LockAudioDevice(device->id);
-    const VoiceId voice = device->mixer->Start(*play.clip, play.volume);
+    const VoiceId voice = device->mixer->Start(*play.clip, play.volume, play.loop);
     SDL_UnlockAudioDevice(device->id);
     return voice;
 }
@@ -69,6 +69,12 @@ VoiceId SdlAudioBackend::Play(const AudioPlay& play) {
 void SdlAudioBackend::Stop(VoiceId voice) {
     SDL_LockAudioDevice(device->id);
     device->mixer->Stop(voice);
+    SDL_UnlockAudioDevice(device->id);
+}
+
+void SdlAudioBackend::SetVolume(VoiceId voice, float volume) {
+    SDL_LockAudioDevice(device->id);
+    device->mixer->SetVolume(voice, volume);
     SDL_UnlockAudioDevice(device->id);
 }
 

@@ -25,6 +25,7 @@ public:
 
     VoiceId Play(const AudioPlay& play) override;
     void Stop(VoiceId voice) override;
+    void SetVolume(VoiceId voice, float volume) override;
     std::string_view Name() const override { return name; }
 
     /// Rate and channel count SDL gave.

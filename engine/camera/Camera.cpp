@@ -36,6 +36,16 @@ float Camera::Aspect() const {
     return size.y > 0.0f ? size.x / size.y : 1.0f;
 }
 
+float Camera::VerticalFieldOfViewFor(float aspect) const {
+    if (!(referenceAspect > 0.0f) || !(aspect > 0.0f) || !std::isfinite(aspect)) return fieldOfView;
+    // The reference screen's horizontal half-view, held on the short side.
+    const float across = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect;
+    const float tanHalf = aspect < 1.0f ? across / aspect : across;
+    return glm::degrees(2.0f * std::atan(tanHalf));
+}
+
+float Camera::VerticalFieldOfView() const { return VerticalFieldOfViewFor(Aspect()); }
+
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     const Transform& t = GetTransform();
     glm::vec3 p = glm::inverse(t.Rotation()) * (world - t.Position());
@@ -45,7 +55,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     if (orthographic) {
         ndc = {p.x / (orthographicSize * aspect), p.y / orthographicSize};
     } else {
-        float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+        float tanHalf = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
         float z = SafeDepth(p.z);
         ndc = {p.x / (z * tanHalf * aspect), p.y / (z * tanHalf)};
     }
@@ -61,7 +71,7 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
     if (orthographic) {
         local = {ndc.x * orthographicSize * aspect, ndc.y * orthographicSize, screen.z};
     } else {
-        float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+        float tanHalf = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
         local = {ndc.x * tanHalf * aspect * screen.z, ndc.y * tanHalf * screen.z, screen.z};
     }
     return t.Position() + t.Rotation() * local;
@@ -90,7 +100,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
     if (orthographic)
         return glm::ortho(-orthographicSize * aspect, orthographicSize * aspect, -orthographicSize, orthographicSize,
                           nearClipPlane, farClipPlane);
-    return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+    return glm::perspective(glm::radians(VerticalFieldOfView()), aspect, nearClipPlane, farClipPlane);
 }
 
 }  // namespace engine

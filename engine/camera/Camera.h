@@ -33,6 +33,12 @@ class Camera : public Component {
 public:
     /// Vertical field of view, degrees (perspective).
     float fieldOfView = 60.0f;
+    /// A portrait aspect (width ÷ height, e.g. 0.5625) whose framing every screen keeps:
+    /// fieldOfView is then the vertical view on a screen of that aspect; any portrait
+    /// screen sees the same width of the world, and a landscape screen sees top to
+    /// bottom what that portrait sees across, so things keep their size on the short
+    /// side of any window. 0: fieldOfView is the vertical view on every screen.
+    float referenceAspect = 0.0f;
     /// Clip planes, world units along the forward.
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -52,6 +58,10 @@ public:
     /// Screen size in pixels (the scene's UI system) and its aspect, width ÷ height.
     glm::vec2 PixelSize() const;
     float Aspect() const;
+    /// The vertical field of view on the current screen, degrees (see referenceAspect).
+    float VerticalFieldOfView() const;
+    /// The same for a screen of this aspect.
+    float VerticalFieldOfViewFor(float aspect) const;
 
     /// World point to screen pixels (x, y) and depth (z).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;

@@ -14,6 +14,7 @@ void RegisterCameraComponents() {
     auto& registry = ComponentRegistry::Global();
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("referenceAspect", &Camera::referenceAspect)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("orthographic", &Camera::orthographic)

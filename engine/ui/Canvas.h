@@ -9,7 +9,10 @@
 // system places the canvas object's transform (centre of the screen, uniform
 // scale) so that world positions below it are screen pixels; keep canvas
 // objects at the scene root. A Canvas below another canvas is an ordinary
-// UI object (its own settings are ignored).
+// UI object (its layout settings are ignored), except that with
+// `overrideSorting` its subtree is drawn and hit-tested as a layer of its own at
+// its `sortingOrder`: a HUD marked so stays above the world-anchored labels
+// that game code adds to the same root canvas at run time.
 
 #include <glm/vec2.hpp>
 
@@ -36,6 +39,8 @@ public:
     float scaleFactor = 1.0f;
     /// Higher draws later (on top); equal orders draw in the order the canvases were enabled.
     int sortingOrder = 0;
+    /// Below another canvas: draw this subtree at this canvas's own sortingOrder.
+    bool overrideSorting = false;
 
     /// Places a root canvas for the current screen.
     void Awake() override;
@@ -53,6 +58,8 @@ public:
 
     /// No canvas above it: it lays out and draws its tree.
     bool IsRootCanvas() const;
+    /// Draws as a layer of its own: a root canvas, or a nested one with overrideSorting.
+    bool IsLayer() const { return IsRootCanvas() || overrideSorting; }
     /// The root canvas of the UI tree an object belongs to (itself included), or null.
     static Canvas* RootCanvasOf(const GameObject& object);
     /// Puts the canvas object's transform where screen pixels come out (by the UI system).

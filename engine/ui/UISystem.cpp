@@ -78,7 +78,11 @@ void UISystem::SortedCanvases(std::vector<Canvas*>& out) const {
     out.clear();
     for (ObjectId id : canvases) {
         auto* c = static_cast<Canvas*>(Object::Resolve(id));
-        if (c && c->IsActiveAndEnabled() && !c->GetObject().IsDestroying() && c->IsRootCanvas()) out.push_back(c);
+        if (!c || !c->IsActiveAndEnabled() || c->GetObject().IsDestroying() || !c->IsLayer()) continue;
+        // A nested layer shows only while the canvas that lays it out does.
+        const Canvas* root = Canvas::RootCanvasOf(c->GetObject());
+        if (root && root != c && !root->IsActiveAndEnabled()) continue;
+        out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -86,12 +90,22 @@ void UISystem::SortedCanvases(std::vector<Canvas*>& out) const {
 
 namespace {
 
+// A nested canvas with its own sorting is walked as a layer of its own, not inside its parent's.
+bool OwnLayer(const GameObject& object) {
+    const Canvas* c = object.GetComponent<Canvas>();
+    return c && c->Enabled() && c->overrideSorting;
+}
+
+// `group` is the layer's child the object hangs under (null for the layer object itself).
 template <class Visit>
-void WalkObject(GameObject& object, Visit& visit) {
+void WalkObject(GameObject& object, Visit& visit, const Canvas& layer, const GameObject* group) {
     if (!object.ActiveInHierarchy() || object.IsDestroying()) return;
+    const bool layerRoot = &object == &layer.GetObject();
+    if (!layerRoot && OwnLayer(object)) return;
+    const GameObject* mine = layerRoot ? nullptr : group ? group : &object;
     for (const auto& c : object.Components())
-        if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->Enabled()) visit(*g);
-    for (Transform* child : object.GetTransform().Children()) WalkObject(child->GetObject(), visit);
+        if (auto* g = dynamic_cast<UIGraphic*>(c.get()); g && g->Enabled()) visit(*g, layer, mine);
+    for (Transform* child : object.GetTransform().Children()) WalkObject(child->GetObject(), visit, layer, mine);
 }
 
 }  // namespace
@@ -101,12 +115,12 @@ void UISystem::Walk(Visit&& visit) {
     Sync();
     // Canvases are gathered first; a visit must not enable or disable canvases.
     SortedCanvases(canvasScratch);
-    for (Canvas* c : canvasScratch) WalkObject(c->GetObject(), visit);
+    for (Canvas* c : canvasScratch) WalkObject(c->GetObject(), visit, *c, nullptr);
 }
 
 UIGraphic* UISystem::Raycast(const glm::vec2& pixels) {
     UIGraphic* top = nullptr;
-    Walk([&](UIGraphic& g) {
+    Walk([&](UIGraphic& g, const Canvas&, const GameObject*) {
         if (g.raycastTarget && g.ContainsScreenPoint(pixels)) top = &g;
     });
     return top;
@@ -128,7 +142,9 @@ UIButton* UISystem::Click(const glm::vec2& pixels) {
 }
 
 void UISystem::CollectDrawList(std::vector<UIDrawItem>& out) {
-    Walk([&](UIGraphic& g) { out.push_back({&g, g.GetTransform().LocalToWorld(), g.Rect()}); });
+    Walk([&](UIGraphic& g, const Canvas& layer, const GameObject* group) {
+        out.push_back({&g, g.GetTransform().LocalToWorld(), g.Rect(), layer.sortingOrder, group});
+    });
 }
 
 }  // namespace engine

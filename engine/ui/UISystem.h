@@ -25,6 +25,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class UIButton;
 class UIGraphic;
 
@@ -40,6 +41,10 @@ struct UIDrawItem {
     UIGraphic* graphic = nullptr;  ///< a UIImage or a UIText
     glm::mat4 localToScreen{1.0f};  ///< local canvas units (origin at the pivot) to screen pixels
     UIRectangle rect;               ///< the graphic's rect in local canvas units
+    int sortingOrder = 0;           ///< the sorting order of the layer (canvas) it is drawn in
+    /// The topmost object of the graphic's layer it belongs to (a label with its parts),
+    /// for treating such a group as one thing on screen.
+    const GameObject* group = nullptr;
 };
 
 class UISystem : public SceneSystem {

@@ -72,6 +72,9 @@ protected:
         runtime->LoadSceneNow(0);
         app::WindowOptions options;
         options.fixedStep = true;
+        // The phone-shaped window the presses below are laid out for.
+        options.width = 720;
+        options.height = 1280;
         options.screenshot = screenshot;
         options.frames = frames;
         options.beforeEvents = [&](int frame) {

@@ -128,3 +128,49 @@ TEST_F(CameraTest, MainCameraIsTheEnabledOneTaggedMainCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a reference portrait aspect, a figure keeps its size on the short side of
+// any screen: the same pixel height in a portrait window and in a landscape one
+// whose height is that portrait's width, and the same world width across any portrait.
+TEST_F(CameraTest, AReferenceAspectKeepsThingsTheirSizeOnTheShortSide) {
+    engine::Camera& cam = MakeCamera({0, 0, 0}, {0, 0, 0});
+    cam.fieldOfView = 60.0f;
+    cam.referenceAspect = 9.0f / 16.0f;
+    auto& ui = scene.System<engine::UISystem>();
+    // A 1 m tall figure 10 m ahead, its height in pixels.
+    auto tall = [&](glm::vec2 screen) {
+        ui.SetScreenSize(screen);
+        return cam.WorldToScreenPoint({0, 0.5f, 10}).y - cam.WorldToScreenPoint({0, -0.5f, 10}).y;
+    };
+    auto wide = [&](glm::vec2 screen) {  // metres across the screen at 10 m
+        ui.SetScreenSize(screen);
+        return cam.ScreenToWorldPoint({screen.x, 0, 10}).x - cam.ScreenToWorldPoint({0, 0, 10}).x;
+    };
+    const float portrait = tall({720, 1280});
+    EXPECT_NEAR(portrait, 1280.0f / (2.0f * kTan30 * 10.0f), 0.01f);  // the plain vertical view at 9:16
+    struct Case {
+        const char* name;
+        glm::vec2 screen;
+        float expected;  // pixels
+    } cases[] = {
+        {"landscape as tall as the portrait is wide", {1280, 720}, portrait},
+        {"full HD landscape", {1920, 1080}, portrait * 1080.0f / 720.0f},
+        {"square", {720, 720}, portrait},
+        {"small portrait", {405, 720}, portrait * 405.0f / 720.0f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(tall(c.screen), c.expected, 0.05f) << c.name;
+    EXPECT_NEAR(wide({720, 1280}), wide({400, 1280}), 1e-3f);
+    EXPECT_NEAR(wide({720, 1280}), wide({720, 900}), 1e-3f);
+
+    // Drawing agrees with the projection the labels use.
+    ui.SetScreenSize({1280, 720});
+    glm::vec4 clip = cam.ProjectionMatrix() * cam.ViewMatrix() * glm::vec4(0, 0.5f, 10, 1);
+    EXPECT_NEAR((clip.y / clip.w + 1.0f) * 0.5f * 720.0f, cam.WorldToScreenPoint({0, 0.5f, 10}).y, 0.05f);
+
+    cam.referenceAspect = 0.0f;  // off: the vertical view everywhere, as before
+    EXPECT_NEAR(tall({1280, 720}), 720.0f / (2.0f * kTan30 * 10.0f), 0.01f);
+}
+
+}  // namespace

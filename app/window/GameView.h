@@ -1,0 +1,89 @@
+#pragma once
+// What the window reads from the game, read-only and in one place: where the
+// chef stands on screen, which pad label belongs to the pad under him, where
+// the next useful thing is, and the kitchen things that get a mark (boxes and
+// shelves with their item, stations' work spots). Nothing here writes to the
+// scene or the store, so drawing can never change what the game saves.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine {
+class GameObject;
+class UIGraphic;
+class Runtime;
+class Scene;
+}  // namespace engine
+
+namespace app {
+
+/// A screen rectangle in pixels, origin bottom-left.
+struct ScreenBox {
+    glm::vec2 lo{0.0f}, hi{0.0f};
+    bool Empty() const { return !(hi.x > lo.x && hi.y > lo.y); }
+    bool Overlaps(const ScreenBox& o) const {
+        return !Empty() && !o.Empty() && lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+    }
+};
+
+/// Why the pointer points where it does.
+enum class GoalKind { None, Pad, Bills, Shelf, Box, Work, Lift };
+
+struct Goal {
+    GoalKind kind = GoalKind::None;
+    glm::vec3 at{0.0f};  ///< world point on the floor
+};
+
+/// A box or a shelf and the item it holds or takes.
+struct ItemPlace {
+    glm::vec3 at{0.0f};     ///< world point the icon hangs above
+    std::string item;       ///< item name, the key of its "FoodIcons/<item>" sprite
+    int count = -1;         ///< items on it (-1: a box, endless)
+    int capacity = 0;       ///< most it holds (shelves)
+};
+
+struct SceneLists;
+
+struct GameView {
+    bool hasChef = false;
+    glm::vec3 chef{0.0f};  ///< the chef's feet
+    /// The chef on screen (feet to hat), through the main camera.
+    ScreenBox chefBox;
+    /// What the chef carries, and whether his hands are full (the stack's red tag shows).
+    int carried = 0;
+    bool handsFull = false;
+    glm::vec3 stackTop{0.0f};  ///< world point above the carried stack
+    /// The label of the pad the chef stands on, or null.
+    const engine::GameObject* standingLabel = nullptr;
+    /// The first level: the pointer shows all the time there.
+    bool firstLevel = false;
+    Goal goal;
+    std::vector<ItemPlace> places;
+    std::vector<glm::vec3> workSpots;  ///< stations' work spots on the floor
+    /// Price texts (pad labels, panel rows) of what the wallet cannot pay now: drawn red.
+    std::vector<const engine::UIGraphic*> unaffordable;
+    /// The scene's pads, stations, boxes, tables and panels, kept between reads.
+    std::shared_ptr<SceneLists> lists;
+};
+
+/// Chef height in world units, feet to hat top (the player template's hat).
+constexpr float kChefHeight = 2.1f;
+
+/// Fills `out` from the current scene (cleared first; allocations are kept).
+void ReadGameView(engine::Runtime& runtime, GameView& out);
+
+/// The next useful thing for the chef, by the genre's order: a pad he can pay now
+/// (the cheapest; the lift last), bills on a table, a shelf for what he carries,
+/// the box of an ingredient a shelf lacks, a station waiting for him.
+Goal NextGoal(engine::Scene& scene);
+
+/// The screen box of an upright figure of `height` standing at `feet`, through the
+/// scene's main camera (empty when there is none or it is behind the camera).
+ScreenBox FigureOnScreen(engine::Scene& scene, const glm::vec3& feet, float height, float halfWidth);
+
+}  // namespace app
