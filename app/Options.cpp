@@ -60,7 +60,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     // the range in plain figures (no NaN, no 1.8e308, no silent wrap of "-1").
     std::string seconds, untilLevel, levelEnds, seed, frames;
     cli.add_flag("--headless", o.headless, "no window, fixed 1/120 s frames");
-    auto* secondsOption = cli.add_option("--seconds", seconds, "stop after S simulated seconds")->type_name("S");
+    auto* secondsOption =
+        cli.add_option("--seconds", seconds, "stop after S simulated seconds (0 to 1000000000)")->type_name("S");
     cli.add_flag("--autoplay", o.autoplay, "the built-in player drives the joystick");
     auto* untilOption = cli.add_option("--until-level", untilLevel, "stop when level N (1 to 5) has started")
                             ->type_name("N");
