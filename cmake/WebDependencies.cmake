@@ -4,7 +4,8 @@
 set(SUSHIYA_WEB_DEPS "" CACHE PATH "prefix that scripts/web.sh built the WebAssembly libraries into")
 if(NOT EXISTS "${SUSHIYA_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "SUSHIYA_WEB_DEPS='${SUSHIYA_WEB_DEPS}' holds no WebAssembly libraries: "
-                      "build with scripts/web.sh, which makes them first")
+                      "build with scripts/web.sh, which makes them first, or set the environment "
+                      "variable SUSHIYA_WEB_DEPS to the prefix it names")
 endif()
 set(web_lib "${SUSHIYA_WEB_DEPS}/lib")
 set(web_inc "${SUSHIYA_WEB_DEPS}/include")

@@ -34,6 +34,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 recipe=$(cat web/deps/* | sha256sum | cut -c1-12)
 export SUSHIYA_WEB_DEPS=${SUSHIYA_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/sushiya/web-deps-$recipe}
 bash web/deps/build.sh "$SUSHIYA_WEB_DEPS"
+echo "web: libraries in SUSHIYA_WEB_DEPS=$SUSHIYA_WEB_DEPS"
 
 jobs=${JOBS:-$(nproc)}
 cmake --preset web >/dev/null
