@@ -119,6 +119,9 @@ void DrawImage(ImDrawList& dl, const engine::UIImage& image, const engine::UIDra
     }
 }
 
+// Metres from the chef within which shelves show their cards.
+constexpr float kShelfCardReach = 11.0f;
+
 // The red of a price the wallet cannot pay.
 constexpr glm::u8vec4 kTooDear(255, 92, 72, 255);
 
@@ -392,10 +395,16 @@ void UIRenderer::DrawWorldMarks(engine::Runtime& runtime, engine::Scene& scene, 
         const float badgeW = count[0] ? font->CalcTextSizeA(badgeText, FLT_MAX, 0.0f, count).x + card * 0.3f : 0.0f;
         ScreenBox box{glm::vec2(s.x - card * 0.5f, s.y - card * 0.5f), glm::vec2(s.x + card * 0.5f + badgeW * 0.6f, s.y + card * 0.5f + (count[0] ? badgeText * 0.35f : 0.0f))};
         const LabelLook look = PlaceLabel(box, view.hasChef ? view.chefBox : ScreenBox{}, false, hud, screenHeight);
-        if (look.alpha <= 0.0f) continue;
+        // Far shelves step back so a full kitchen does not turn into a wall of cards; boxes always show.
+        float far = 1.0f;
+        if (place.count >= 0 && view.hasChef) {
+            const float d = glm::length(glm::vec2(place.at.x - view.chef.x, place.at.z - view.chef.z));
+            far = std::clamp((kShelfCardReach - d) / 3.0f, 0.0f, 1.0f);
+        }
+        if (look.alpha * far <= 0.0f) continue;
         s.x += look.shift.x;
         s.y += look.shift.y;
-        const float a = look.alpha, k = card * look.scale;
+        const float a = look.alpha * far, k = card * look.scale;
         auto col = [&](glm::vec4 c) { c.a *= a; return Color(c); };
         ImVec2 lo(s.x - k * 0.5f, screenHeight - s.y - k * 0.5f), hi(s.x + k * 0.5f, screenHeight - s.y + k * 0.5f);
         dl.AddRectFilled(lo, hi, col(sprite->color), k * 0.2f);

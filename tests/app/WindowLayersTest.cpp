@@ -30,6 +30,7 @@
 #include "app/window/UIRenderer.h"
 #include "app/window/Window.h"
 #include "app/window/WindowPlacement.h"
+#include "engine/audio/AudioService.h"
 #include "engine/camera/Camera.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/GameObject.h"
@@ -212,6 +213,19 @@ TEST_F(WindowLayers, APadLabelOverTheWalletLeavesTheWalletsPixelsToTheHud) {
     EXPECT_GT(Differing(hidden, onFloor, floor), 500);
     // ...but over the wallet every pixel is the HUD's.
     EXPECT_EQ(Differing(hidden, over, wallet), 0);
+}
+
+TEST_F(WindowLayers, TheBackgroundLoopPlaysOnTheWindowsSoundDeviceAndNotHeadless) {
+    auto& audio = [&]() -> engine::AudioService& {
+        prefs = engine::PreferenceStore::InMemory();
+        runtime = std::make_unique<engine::Runtime>(SUSHIYA_CONTENT_DIR, *prefs);
+        return runtime->Service<engine::AudioService>();
+    }();
+    EXPECT_EQ(audio.BackgroundVoice(), 0u) << "a headless run has no music";
+    if (!Run({405, 720}, 5, [](int) {})) GTEST_SKIP() << "no offscreen video on this machine";
+    engine::AudioService& played = runtime->Service<engine::AudioService>();
+    if (played.Recorder()) GTEST_SKIP() << "no sound device, not even SDL's dummy one";
+    EXPECT_NE(played.BackgroundVoice(), 0u);
 }
 
 TEST_F(WindowLayers, TheWindowOpensAsItWasLeftAndFitsTheDisplayOtherwise) {
