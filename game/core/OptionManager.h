@@ -9,7 +9,7 @@
 //
 // Every sound cue of the game plays once on `as_other`, overlapping whatever
 // it is already playing; muting that one source is what "sound off" means.
-// Other components call the cues through `instance`; buttons and animation
+// Other components call the cues through their level (Level::Options()); buttons and animation
 // events call them by name.
 
 #include <string_view>
@@ -36,7 +36,7 @@ public:
 
     /// True: the panel slides in from the left (hidden at x = -200); false: from the right (+200). Level design.
     bool 左侧 = false;
-    /// The one options manager of the level; set on creation, null once it is gone.
+    /// Set on creation; game code asks the level.
     inline static engine::Ref<OptionManager> instance;
     /// The sliding options panel. Level design.
     engine::Ref<engine::GameObject> popDownPanel;
@@ -59,7 +59,7 @@ public:
     std::vector<const engine::Sprite*> sp_sound;
     std::vector<const engine::Sprite*> sp_haptic;
 
-    /// Becomes `instance`, writes the default settings for a new player, shows the settings.
+    /// Registers with the level, writes the default settings for a new player, shows the settings.
     void Awake() override;
 
     /// Shows the stored settings on the switches and mutes or unmutes `as_other`.

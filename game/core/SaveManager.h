@@ -24,7 +24,7 @@
 // of its value list reads the last value (an empty list reads 0).
 //
 // One SaveManager per level scene, on the GameManager's object; its creation
-// hook runs before the upgrade panels' (they take `instance` in theirs).
+// hook runs before the upgrade panels' (they take it from the level in theirs).
 
 #include <array>
 #include <optional>
@@ -73,7 +73,7 @@ public:
     // --- scene references -------------------------------------------------------
     /// The ThingsLink among this object's children; found on creation.
     engine::Ref<ThingsLink> thingsLink;
-    /// The one instance of the scene; set on creation, null once it is gone.
+    /// Set on creation for the state dump and the content checker; game code asks the level.
     inline static engine::Ref<SaveManager> instance;
     /// Wallet display: the UI text on the object tagged "MoneyText"; found on creation.
     engine::Ref<engine::UIText> moneyText;
@@ -115,7 +115,7 @@ public:
     std::int64_t cashbase3 = 750;
 
     // --- hooks ---------------------------------------------------------------------
-    /// On creation: instance, thingsLink, gameManager, GetAllStuff, SaveThings.
+    /// On creation: registers with the level; thingsLink, gameManager, GetAllStuff, SaveThings.
     void Awake() override;
     /// On first activation: optionManager, the wallet display, bills on the back.
     void Start() override;

@@ -18,7 +18,7 @@ class LinkDesk;
 
 class TableManager : public engine::Component {
 public:
-    /// The level's table manager, set on creation.
+    /// Set on creation for the state dump and the content checker; game code asks the level.
     inline static engine::Ref<TableManager> instance;
 
     /// How many tables, from the front of the list, are open on a fresh save.
@@ -28,7 +28,7 @@ public:
     /// Price of the table with the same index. Scene.
     std::vector<int> 解锁花费;
 
-    /// Creation: instance, "Level" and the missing "desk" keys.
+    /// Creation: registers with the level, "Level" and the missing "desk" keys.
     void Awake() override;
     /// First activation: CheckCurUnlock(true). Runs after the station pads (execution order).
     void Start() override;

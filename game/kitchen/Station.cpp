@@ -47,6 +47,14 @@ constexpr double kArrowSettleSeconds = 0.1;
 constexpr double kArrowShrinkSeconds = 0.1;
 
 constexpr double kChefDataFirst = 0.2, kChefDataPeriod = 0.1;
+
+// Which station's last shelf opens the stairs, by level: any station on level 1, the
+// level's last chef station ("make2" on level 2, "make6" from level 3) afterwards.
+bool OpensStairs(std::int32_t level, std::string_view station) {
+    if (level == 1) return true;
+    if (level == 2) return station == "make2";
+    return level >= 3 && station == "make6";
+}
 constexpr double kArrowFirst = 0.2, kArrowPeriod = 0.05;
 
 }  // namespace
@@ -421,9 +429,7 @@ void Station::当解锁菜架时保存() {
     刷新当前可解锁菜架();
     OpenHiring();
 
-    // Which station's last shelf opens the stairs depends on the level.
-    const std::int32_t level = StoredLevel();
-    const bool qualifies = level == 1 || (level == 2 && savestr == "make2") || (level >= 3 && savestr == "make6");
+    const bool qualifies = OpensStairs(StoredLevel(), savestr);
     if (qualifies && StoredInt(UnlockIndexKey()) + 1 == static_cast<std::int32_t>(typeOut.size())) OpenStairs();
 }
 

@@ -25,7 +25,7 @@ class PickManager;
 
 class PlayerController : public engine::Component {
 public:
-    /// The avatar's controller; set on creation, null once it is gone.
+    /// Set on creation for the state dump and tests; game code asks the level.
     inline static engine::Ref<PlayerController> instance;
     /// Walking speed, world units per second; the scene's value until the first
     /// 刷新数据, then the "玩家速度" upgrade value every 0.5 s.
@@ -49,7 +49,7 @@ public:
     /// Movement is suspended (the lift carries the avatar).
     bool fraze = false;
 
-    /// On creation: first position keys, references, instance, the two timers.
+    /// On creation: first position keys, references, registers with the level, the two timers.
     void Awake() override;
     /// Every physics step: walk, turn, animation parameters (nothing while frozen).
     void FixedUpdate() override;

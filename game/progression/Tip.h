@@ -20,10 +20,10 @@ public:
     engine::Ref<engine::UIText> text;
     /// The toast object; replayed by deactivating and activating it. Scene.
     engine::Ref<engine::GameObject> tipobj;
-    /// The level's toast; set on creation, null once it is gone.
+    /// Set on creation for the state dump; game code asks the level.
     inline static engine::Ref<Tip> instance;
 
-    /// Becomes `instance`.
+    /// Registers with the level.
     void Awake() override;
     /// Shows `str`: sets the text, then deactivates and activates tipobj.
     void ShowTip(std::string_view str);

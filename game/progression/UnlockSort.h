@@ -37,7 +37,7 @@ class Station;
 
 class UnlockSort : public engine::Component {
 public:
-    /// The level's controller; set on creation, null once it is gone.
+    /// Set on creation for the state dump and the content checker; game code asks the level.
     inline static engine::Ref<UnlockSort> instance;
     /// Cutting-station pads in the order they are offered. Level data.
     std::vector<engine::Ref<engine::GameObject>> 切菜位;
@@ -57,7 +57,7 @@ public:
     /// Seconds after first activation at which the chef-upgrade zones open.
     static constexpr double kChefUpgradeDelay = 0.2;
 
-    /// On creation: instance; "cutsort" and "makesort" = 0 when "cutsort" is missing; UpdateShow.
+    /// On creation: registers with the level; "cutsort" and "makesort" = 0 when "cutsort" is missing; UpdateShow.
     void Awake() override;
     /// On first activation: the systems opened before (init), openChefUpgrade in 0.2 s.
     void Start() override;
