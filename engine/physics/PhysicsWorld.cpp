@@ -99,6 +99,23 @@ btVector3 MiddleOf(const std::vector<PhysicsColliderRecord*>& solids) {
 
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Records of colliders and bodies that left are kept and reused: objects switched on
+// and off (bills, zones) would otherwise allocate one each time.
+template <class Record>
+std::unique_ptr<Record> TakeSpare(std::vector<std::unique_ptr<Record>>& spare) {
+    if (spare.empty()) return std::make_unique<Record>();
+    std::unique_ptr<Record> record = std::move(spare.back());
+    spare.pop_back();
+    return record;
+}
+template <class Record>
+void KeepSpare(std::vector<std::unique_ptr<Record>>& live, std::vector<std::unique_ptr<Record>>& spare) {
+    std::unique_ptr<Record> record = std::move(live.back());
+    live.pop_back();
+    *record = Record{};  // lets go of its Bullet objects, out of the world by now
+    spare.push_back(std::move(record));
+}
+
 template <class T>
 T* ResolveAs(ObjectId id) {
     return dynamic_cast<T*>(Object::Resolve(id));
@@ -120,6 +137,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& owner) : owner(owner) {
     world.setForceUpdateAllAabbs(false);
     world.setInternalTickCallback(&Impl::PreTick, this, true);
     queryObject.setCollisionShape(&querySphere);
+    receiverScratch.reserve(256);  // nested trigger deliveries share it
     queryObject.forceActivationState(DISABLE_DEACTIVATION);
 }
 
@@ -307,7 +325,7 @@ void PhysicsWorld::Impl::ProcessDirty() {
 }
 
 void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
-    auto owned = std::make_unique<PhysicsBodyRecord>();
+    std::unique_ptr<PhysicsBodyRecord> owned = TakeSpare(spareBodies);
     PhysicsBodyRecord& r = *owned;
     r.rigidbody = &rb;
     r.id = rb.Id();
@@ -360,7 +378,7 @@ void PhysicsWorld::Impl::DestroyBody(PhysicsBodyRecord& r) {
     std::size_t slot = r.slot;
     std::swap(bodies[slot], bodies.back());
     bodies[slot]->slot = slot;
-    bodies.pop_back();
+    KeepSpare(bodies, spareBodies);
 }
 
 PhysicsBodyRecord* PhysicsWorld::Impl::FindOwner(Collider& collider) {
@@ -370,7 +388,7 @@ PhysicsBodyRecord* PhysicsWorld::Impl::FindOwner(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
-    auto owned = std::make_unique<PhysicsColliderRecord>();
+    std::unique_ptr<PhysicsColliderRecord> owned = TakeSpare(spareColliders);
     PhysicsColliderRecord& r = *owned;
     r.collider = &c;
     r.id = c.Id();
@@ -477,7 +495,7 @@ void PhysicsWorld::Impl::RemoveCollider(PhysicsColliderRecord& r) {
     std::size_t slot = r.slot;
     std::swap(colliders[slot], colliders.back());
     colliders[slot]->slot = slot;
-    colliders.pop_back();
+    KeepSpare(colliders, spareColliders);
 }
 
 void PhysicsWorld::Impl::RebuildColliderShape(PhysicsColliderRecord& r) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -246,6 +247,7 @@ struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& owner);
     ~Impl();
 
+    physics::BulletHeap heap;  // first: before any Bullet member allocates
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
@@ -257,6 +259,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
     std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
+    std::vector<std::unique_ptr<PhysicsBodyRecord>> spareBodies;
+    std::vector<std::unique_ptr<PhysicsColliderRecord>> spareColliders;
     std::vector<ObjectId> dirtyBodies, dirtyColliders;
     std::vector<PhysicsBodyRecord*> drivenBodies;
     btScalar stepSeconds = btScalar(0.02);

@@ -1,0 +1,17 @@
+#pragma once
+// Internal to the physics module. Bullet allocates as it goes: a broad-phase proxy
+// each time a body rejoins the world (settling, unsettling, a rebuilt shape), the
+// helpers of a compound pair, growing contact arrays. Routed through here, freed
+// blocks are kept by size and handed out again, so a steady step reaches the
+// system allocator only when it needs more than it ever held.
+
+namespace engine::physics {
+
+/// Installs the recycling allocator for Bullet, once per process, before the first
+/// Bullet object is made (the physics world's first member does it). Left out in a
+/// sanitizer build, which should see every block.
+struct BulletHeap {
+    BulletHeap();
+};
+
+}  // namespace engine::physics
