@@ -12,6 +12,21 @@
 // components ("override": {"LinkDesk": {"index": 2}}). Object references are
 // the "id" of an object in the same file. Every problem is a ContentError
 // that names the file, the object and the field.
+//
+// Composition:
+//   - "params": {"length": 12} on an instance sets parameters the template
+//     declares ("params" at its root, with defaults); in such a template a
+//     string "=expression" is worked out from them (numbers, names, + - * /,
+//     brackets; "=look.wall" reads a member). A scene may declare "params"
+//     too: its own expressions use them, and they reach every template it
+//     places that declares a parameter of the same name, also through the
+//     templates in between. An instance's own values win.
+//   - "edit": {"Walls/West0": {"position": [..], "override": {...}}} changes
+//     objects inside an instance by their path of names; an "id" given there
+//     belongs to the file that places the instance.
+//   - A group template ({"params": ..., "objects": [...]}) places several
+//     root objects with one entry, which takes only "params" and "edit".
+//   - Numeric fields with a range (FieldRanges) refuse values outside it.
 
 #include <string>
 #include <vector>

@@ -50,17 +50,24 @@ struct Frame {
 
 bool IsTurn(const BeltRun& r) { return r.turn != 0.0f; }
 
+// Numbers as a person writes them: 90, 0.56, 1e+06.
+std::string Text(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> BeltPath::Problems() const {
     std::vector<std::string> out;
     auto finite = [](float v) { return std::isfinite(v); };
     if (!finite(width) || width <= 0.0f || width > kMaxWidth)
-        out.push_back("field 'width': " + std::to_string(width) + " is not a width from 0 to " +
-                      std::to_string(static_cast<int>(kMaxWidth)));
+        out.push_back("field 'width': " + Text(width) + " is not a width from 0 to " +
+                      Text(kMaxWidth));
     if (!finite(speed) || speed <= 0.0f || speed > kMaxSpeed)
-        out.push_back("field 'speed': " + std::to_string(speed) + " is not a share of the belt speed above 0 and up to " +
-                      std::to_string(static_cast<int>(kMaxSpeed)));
+        out.push_back("field 'speed': " + Text(speed) + " is not a share of the belt speed above 0 and up to " +
+                      Text(kMaxSpeed));
     if (runs.empty()) out.push_back("field 'runs': a belt path needs at least one run");
     if (runs.size() > kMaxRuns)
         out.push_back("field 'runs': " + std::to_string(runs.size()) + " runs, more than " + std::to_string(kMaxRuns));
@@ -68,7 +75,7 @@ std::vector<std::string> BeltPath::Problems() const {
     std::vector<const engine::GameObject*> tables;
     for (std::size_t i = 0; i < runs.size() && i < kMaxRuns; ++i) {
         const BeltRun& r = runs[i];
-        const std::string where = "field 'runs' " + std::to_string(i) + ": ";
+        const std::string where = "field 'runs', run " + std::to_string(i) + ": ";
         if (const engine::GameObject* t = r.table.Get()) {
             for (const engine::GameObject* other : tables)
                 if (other == t) out.push_back(where + "table '" + t->Name() + "' already has a run");
@@ -77,13 +84,13 @@ std::vector<std::string> BeltPath::Problems() const {
         if (IsTurn(r)) {
             if (r.straight != 0.0f) out.push_back(where + "a run is either straight or a turn, not both");
             if (std::fabs(r.turn) != 180.0f) {
-                out.push_back(where + "a turn is a half-turn: 180 (right) or -180 (left), not " + std::to_string(r.turn));
+                out.push_back(where + "a turn is a half-turn: 180 (right) or -180 (left), not " + Text(r.turn));
                 continue;
             }
             if (!finite(r.radius) || r.radius <= width * 0.5f + kRail || r.radius > kMaxLength) {
                 out.push_back(where + "a turn's radius must be more than half the belt's width and its rail (" +
-                              std::to_string(width * 0.5f + kRail) + ") and at most " +
-                              std::to_string(static_cast<int>(kMaxLength)));
+                              Text(width * 0.5f + kRail) + ") and at most " +
+                              Text(kMaxLength));
                 continue;
             }
             const float side = r.turn > 0.0f ? 1.0f : -1.0f;
@@ -93,7 +100,7 @@ std::vector<std::string> BeltPath::Problems() const {
         } else {
             if (!finite(r.straight) || r.straight <= 0.0f || r.straight > kMaxLength) {
                 out.push_back(where + "a straight run's length must be above 0 and at most " +
-                              std::to_string(static_cast<int>(kMaxLength)) + " (a turn gives 'turn' and 'radius')");
+                              Text(kMaxLength) + " (a turn gives 'turn' and 'radius')");
                 continue;
             }
             at.position += Forward(at.heading) * r.straight;
