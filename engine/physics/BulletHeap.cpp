@@ -1,5 +1,7 @@
 #include "engine/physics/BulletHeap.h"
 
+#include "engine/platform/Sanitizers.h"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstddef>
@@ -32,7 +34,7 @@ struct FreeBlock {
 std::mutex lock;
 FreeBlock* freeLists[kClasses] = {};
 
-void* Allocate(std::size_t size) {
+[[maybe_unused]] void* Allocate(std::size_t size) {
     const std::size_t sizeClass = (size + kGrain - 1) / kGrain;
     if (sizeClass < kClasses) {
         {
@@ -53,7 +55,7 @@ void* Allocate(std::size_t size) {
     return header + 1;
 }
 
-void Free(void* memory) {
+[[maybe_unused]] void Free(void* memory) {
     if (!memory) return;
     Header* header = static_cast<Header*>(memory) - 1;
     if (header->mark != kMark) {
@@ -73,7 +75,7 @@ void Free(void* memory) {
 }  // namespace
 
 BulletHeap::BulletHeap() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(SUSHIYA_ASAN) && !defined(SUSHIYA_TSAN)
     static const bool installed = [] {
         btAlignedAllocSetCustom(&Allocate, &Free);
         return true;

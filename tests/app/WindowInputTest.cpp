@@ -6,15 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-// gcc names AddressSanitizer through __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define SUSHIYA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUSHIYA_TEST_ASAN 1
-#endif
-#endif
-#if defined(SUSHIYA_TEST_ASAN)
+
+#include "engine/platform/Sanitizers.h"
+#if defined(SUSHIYA_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -99,7 +93,7 @@ protected:
     // for good shows as leaks from an unknown module; the game's own
     // allocations stay checked.
     static void IgnoreDriverAllocations(bool ignore) {
-#if defined(SUSHIYA_TEST_ASAN)
+#if defined(SUSHIYA_ASAN)
         static bool ignoring = false;
         if (ignore == ignoring) return;
         ignoring = ignore;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
+
+#include "engine/platform/Sanitizers.h"
+#if defined(SUSHIYA_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -89,11 +91,11 @@ protected:
         // SDL unloads the GL driver at the end of a run, so what the driver keeps for good
         // shows as leaks from an unknown module; the window test of input keeps the game's
         // own allocations checked, these runs read pictures back and leave them unchecked.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SUSHIYA_ASAN)
         __lsan_disable();
 #endif
         app::WindowResult result = app::RunWindow(*runtime, options, [&] { return frame++ < frames; }, nullptr);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SUSHIYA_ASAN)
         __lsan_enable();
 #endif
         if (result == app::WindowResult::NoDisplay) return false;
