@@ -11,8 +11,10 @@
 //
 // Walking: SetDestination plans a path; the crowd steers along it with local avoidance
 // and separation. The crowd only slows near the end, so the world stops an agent itself
-// once it is within its stopping distance (HasArrived). An arrived agent pushed clearly
-// away walks back. SetStopped halts an agent where it is while it keeps its destination.
+// once it is within its stopping distance (HasArrived). An agent that stands (arrived, or
+// without a destination) rests where it stopped, outside the crowd's steering: walkers pass
+// it by and nothing pushes it, and it still counts against maxAgents. SetStopped halts an
+// agent where it is while it keeps its destination (and its place in the crowd).
 //
 // Update(dt) advances everything; read Position and Velocity after it. Errors (a stale
 // id, a point far off the mesh, a full crowd, a failed build) make the call return false
