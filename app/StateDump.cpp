@@ -42,10 +42,6 @@ const char* StateName(game::CustomerAI::State state) {
     return "unknown";
 }
 
-// An object's id within the run: the slot of its id, unique among the objects alive.
-json IdOf(const engine::Object* object) {
-    return object ? json(object->Id().index) : json(nullptr);
-}
 
 json Shelf(const game::StationLink& link, bool output) {
     json j;
@@ -152,6 +148,22 @@ json VisibleState(engine::Runtime& runtime) {
             return false;
         };
 
+        // Customers are numbered in scene order: an engine object id would depend on the
+        // order slots were freed, which differs between C++ libraries (desktop and browser
+        // builds give the same dump).
+        std::vector<game::CustomerAI*> customers;
+        for (const auto& object : scene->Objects()) {
+            if (object->IsDestroying()) continue;
+            std::vector<game::CustomerAI*> own;
+            object->GetComponents(own);
+            customers.insert(customers.end(), own.begin(), own.end());
+        }
+        auto IdOf = [&](const game::CustomerAI* customer) -> json {
+            for (std::size_t i = 0; i < customers.size(); ++i)
+                if (customers[i] == customer) return json(i);
+            return json(nullptr);
+        };
+
         std::vector<game::LinkDesk*> desks;
         scene->FindObjectsOfType(desks);
         for (game::LinkDesk* d : desks) {
@@ -182,17 +194,15 @@ json VisibleState(engine::Runtime& runtime) {
         }
 
         // Every customer, also the last eaters waiting switched off for their bills to be collected.
-        for (const auto& object : scene->Objects()) {
-            if (object->IsDestroying()) continue;
-            std::vector<game::CustomerAI*> own;
-            object->GetComponents(own);
-            for (game::CustomerAI* c : own) {
+        for (game::CustomerAI* c : customers) {
+            {
+                const engine::GameObject& object = c->GetObject();
                 json j;
                 j["id"] = IdOf(c);
                 j["table"] = c->linkDesk ? json(indexOf(*c->linkDesk)) : json(nullptr);
                 j["place"] = c->curIndex;
                 j["state"] = StateName(c->state);
-                j["visible"] = object->ActiveInHierarchy();
+                j["visible"] = object.ActiveInHierarchy();
                 j["can_eat"] = c->canEat;
                 j["ate_or_gave_up"] = c->eating;
                 j["waited"] = c->t;

@@ -10,7 +10,7 @@
 // "waiting_for_bills" (the queue is frozen until they are collected),
 // "last_eater" (id or null) and "last_eater_waiting" (it waits off screen).
 // "customers" counts the customers on screen; "customer_list" has every
-// customer, those waiting off screen too: "id" (unique among live objects),
+// customer, those waiting off screen too: "id" (its place in this list, in scene order),
 // "table" (index or null), "place" (1 = front, 0 = none yet), "state"
 // ("standing", "walking", "leaving", "waiting_off_screen"), "visible",
 // "can_eat", "ate_or_gave_up", "waited" (seconds at its place), "position".
