@@ -86,6 +86,21 @@
     return newest;
   }
 
+  // A sync walks the folder, then reads each file; the game runs between the two, and the
+  // store may delete its journal meanwhile (as it does on closing), which fails that sync.
+  // Such a failure is passing: try again at once a few times before calling it one.
+  var SYNC_TRIES = 3;
+
+  function sync(tries, done) {
+    FS.syncfs(false, function (error) {
+      if (error && tries > 1) {
+        setTimeout(function () { sync(tries - 1, done); }, 20);
+        return;
+      }
+      done(error);
+    });
+  }
+
   function save(force) {
     if (!canSave) return Promise.resolve();
     if (saving) {
@@ -95,7 +110,7 @@
     var changed = newestChange();
     if (!force && changed <= lastSaved) return Promise.resolve();
     saving = new Promise(function (resolve) {
-      FS.syncfs(false, function (error) {
+      sync(SYNC_TRIES, function (error) {
         saving = null;
         if (error) {
           page.saveError = String(error);
