@@ -929,6 +929,18 @@ void PhysicsWorld::Impl::FollowBody(PhysicsBodyRecord& b) {
     }
 }
 
+// The two body records of a manifold with contact points, when both sides are bodies
+// (not triggers or static colliders).
+static bool TouchingBodies(const btPersistentManifold& m, PhysicsBodyRecord*& b0, PhysicsBodyRecord*& b1) {
+    if (m.getNumContacts() == 0) return false;
+    auto* t0 = static_cast<PhysicsObjectTag*>(m.getBody0()->getUserPointer());
+    auto* t1 = static_cast<PhysicsObjectTag*>(m.getBody1()->getUserPointer());
+    if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) return false;
+    b0 = static_cast<PhysicsBodyRecord*>(t0);
+    b1 = static_cast<PhysicsBodyRecord*>(t1);
+    return true;
+}
+
 // A turning kinematic body carries its riders along a circle: friction alone
 // lets them creep outward a little every step, so each keeps the radius it
 // landed at.
@@ -943,12 +955,8 @@ void PhysicsWorld::Impl::GuideRiders() {
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        auto* t0 = static_cast<PhysicsObjectTag*>(m->getBody0()->getUserPointer());
-        auto* t1 = static_cast<PhysicsObjectTag*>(m->getBody1()->getUserPointer());
-        if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) continue;
-        auto* b0 = static_cast<PhysicsBodyRecord*>(t0);
-        auto* b1 = static_cast<PhysicsBodyRecord*>(t1);
+        PhysicsBodyRecord *b0 = nullptr, *b1 = nullptr;
+        if (!TouchingBodies(*m, b0, b1)) continue;
         if (b0->rigidbody->keepRidersOnCircle && b0->builtKinematic && !b1->builtKinematic) contacts.push_back({b0, b1});
         if (b1->rigidbody->keepRidersOnCircle && b1->builtKinematic && !b0->builtKinematic) contacts.push_back({b1, b0});
     }
@@ -997,12 +1005,8 @@ void PhysicsWorld::Impl::CarryRiders(btScalar dt) {
     const int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        auto* t0 = static_cast<PhysicsObjectTag*>(m->getBody0()->getUserPointer());
-        auto* t1 = static_cast<PhysicsObjectTag*>(m->getBody1()->getUserPointer());
-        if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) continue;
-        auto* b0 = static_cast<PhysicsBodyRecord*>(t0);
-        auto* b1 = static_cast<PhysicsBodyRecord*>(t1);
+        PhysicsBodyRecord *b0 = nullptr, *b1 = nullptr;
+        if (!TouchingBodies(*m, b0, b1)) continue;
         PhysicsBodyRecord* belt = b0->rigidbody->carryRidersAtSurfaceSpeed ? b0 : b1;
         PhysicsBodyRecord* rider = belt == b0 ? b1 : b0;
         if (!belt->rigidbody->carryRidersAtSurfaceSpeed || !belt->builtKinematic || !belt->driven) continue;
