@@ -45,7 +45,7 @@ CustomerState::Phase PhaseOf(CustomerAI::State state) {
 
 LevelState StateOf(engine::Scene* scene, engine::PreferenceStore& prefs) {
     LevelState out;
-    const int level = prefs.GetInt(std::string(keys::kLevel));
+    const int level = prefs.GetInt(keys::kLevel);
     out.level = level;
     out.hiring = prefs.GetInt(keys::SystemOpen(keys::kHiringSystem, level)) == 1;
     out.playerUpgrade = prefs.GetInt(keys::SystemOpen(keys::kPlayerUpgradeSystem, level)) == 1;
