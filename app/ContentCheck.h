@@ -1,31 +1,17 @@
 #pragma once
-// `sushiya --check-content`: loads every scene and template of a content
-// folder and reports, with file and object, every problem a level designer
-// can make that the loader alone does not catch.
+// `sushiya --check-content`: the game's content checker (game/view/ContentCheck.h)
+// run over a content folder, its problems printed one a line.
 
 #include <filesystem>
-#include <string>
-#include <vector>
+
+#include "game/view/ContentCheck.h"
 
 namespace app {
 
-/// One problem: where (file, object) and what.
-struct ContentProblem {
-    std::string where;
-    std::string what;
-};
+using game::view::CheckContent;
+using game::view::CheckScope;
+using game::view::ContentProblem;
 
-/// What to check (the fuzzer checks one file's worth at a time).
-struct CheckScope {
-    /// The levels listed in build.json, each loaded and built.
-    bool levels = true;
-    /// Templates and sprites: all of them, or only `templatePath` when it is set.
-    bool templates = true;
-    std::string templatePath;
-};
-
-/// Checks the content folder; an empty list means clean.
-std::vector<ContentProblem> CheckContent(const std::filesystem::path& contentDir, const CheckScope& scope = {});
 /// Prints the problems; returns the exit code (0 clean, 2 otherwise).
 int RunContentCheck(const std::filesystem::path& contentDir);
 

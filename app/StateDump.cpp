@@ -7,19 +7,7 @@
 
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
-#include "game/core/GameManager.h"
-#include "game/core/Item.h"
-#include "game/core/Items.h"
-#include "game/core/SaveManager.h"
-#include "game/dining/CustomerAI.h"
-#include "game/dining/CustomerManager.h"
-#include "game/dining/LinkDesk.h"
-#include "game/dining/TableManager.h"
-#include "game/kitchen/Station.h"
-#include "game/kitchen/StationLink.h"
-#include "game/player/PickManager.h"
-#include "game/player/PlayerController.h"
-#include "game/progression/UnlockManager.h"
+#include "game/view/LevelState.h"
 
 namespace app {
 
@@ -29,47 +17,66 @@ namespace {
 
 json Vec(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
 
-const char* const kStats[] = {"玩家堆叠",     "玩家速度",     "传送带速度",   "厨师堆叠高度",
-                              "厨师做菜速度", "厨师产出数量", "雇用厨师",     "雇用切菜工"};
-
-const char* StateName(game::CustomerAI::State state) {
-    switch (state) {
-    case game::CustomerAI::State::Idle: return "standing";
-    case game::CustomerAI::State::Move: return "walking";
-    case game::CustomerAI::State::Back: return "leaving";
-    case game::CustomerAI::State::WaitDie: return "waiting_off_screen";
+const char* PhaseName(game::view::CustomerState::Phase phase) {
+    using P = game::view::CustomerState::Phase;
+    switch (phase) {
+    case P::Standing: return "standing";
+    case P::Walking: return "walking";
+    case P::Leaving: return "leaving";
+    case P::WaitingOffScreen: return "waiting_off_screen";
     }
     return "unknown";
 }
 
+const char* PadKind(game::view::PadState::Kind kind) {
+    using K = game::view::PadState::Kind;
+    switch (kind) {
+    case K::Lift: return "lift";
+    case K::Table: return "table";
+    case K::Shelf: return "shelf";
+    case K::Station: return "station";
+    }
+    return "unknown";
+}
 
-json Shelf(const game::StationLink& link, bool output) {
+const char* TableOpen(game::view::TableState::Open open) {
+    using O = game::view::TableState::Open;
+    switch (open) {
+    case O::Open: return "open";
+    case O::Offered: return "offered";
+    case O::Closed: return "closed";
+    }
+    return "unknown";
+}
+
+json Shelf(const game::view::ShelfState& shelf) {
     json j;
-    j["item"] = output ? link.outStr : link.needStr;
-    j["count"] = link.curcount;
-    if (!output) j["capacity"] = link.maxcount;
+    j["item"] = shelf.item;
+    j["count"] = shelf.count;
+    if (shelf.capacity) j["capacity"] = *shelf.capacity;
     return j;
 }
+
+json Id(const std::optional<std::size_t>& id) { return id ? json(*id) : json(nullptr); }
 
 }  // namespace
 
 json VisibleState(engine::Runtime& runtime) {
     json state;
     engine::Scene* scene = runtime.CurrentScene();
-    engine::PreferenceStore& prefs = runtime.Prefs();
-    int level = prefs.GetInt("Level");
+    const game::view::LevelState level = game::view::StateOf(scene, runtime.Prefs());
     state["frame"] = scene ? scene->FrameCount() : 0;
     state["time"] = scene ? scene->Time() : 0.0;
     state["seed"] = runtime.Seed();
-    state["level"] = level;
+    state["level"] = level.level;
     state["scene"] = runtime.CurrentBuildIndex();
 
     json wallet;
-    if (game::SaveManager* save = game::SaveManager::instance.Get()) {
-        wallet["money"] = save->MyMoney();
-        wallet["text"] = game::SaveManager::NumDispose(save->MyMoney(), 1);
+    if (level.store) {
+        wallet["money"] = level.store->money;
+        wallet["text"] = level.store->text;
         json upgrades = json::object();
-        for (const char* stat : kStats) upgrades[stat] = save->GetLevel(stat, -1);
+        for (const auto& [stat, step] : level.store->upgrades) upgrades[stat] = step;
         state["upgrades"] = upgrades;
     } else {
         wallet["money"] = 0;
@@ -78,172 +85,98 @@ json VisibleState(engine::Runtime& runtime) {
     state["wallet"] = wallet;
 
     json player;
-    if (game::PlayerController* pc = game::PlayerController::instance.Get()) {
-        player["position"] = Vec(pc->GetTransform().Position());
-        player["speed"] = pc->speed;
+    if (level.player) {
+        player["position"] = Vec(level.player->position);
+        player["speed"] = level.player->speed;
         json carrying = json::array();
-        bool working = false;
-        if (game::PickManager* pm = pc->pickManager.Get()) {
-            for (const auto& item : pm->itemList)
-                if (item) carrying.push_back(game::NameOf(item->type));
-            working = pm->indrop;
-        }
+        for (const std::string& item : level.player->carrying) carrying.push_back(item);
         player["carrying"] = carrying;
-        player["working"] = working;
-        player["capacity"] = game::GameManager::instance ? game::GameManager::instance->最多徒手搬运 : 0;
+        player["working"] = level.player->working;
+        player["capacity"] = level.player->capacity;
     }
     state["player"] = player;
 
     json stations = json::array();
-    json belts;
-    int customers = 0;
-    json customerList = json::array();
+    for (const auto& s : level.stations) {
+        json j;
+        j["savestr"] = s.savestr;
+        json inputs = json::array();
+        for (const auto& shelf : s.inputs) inputs.push_back(Shelf(shelf));
+        j["kind"] = s.cutting ? "cutting" : "assembling";
+        j["inputs"] = inputs;
+        if (s.output) {
+            j["output"] = Shelf(*s.output);
+            j["product"] = s.output->item;
+        }
+        j["worker"] = s.worker;
+        j["progress"] = s.progress;
+        stations.push_back(j);
+    }
+
     json tables = json::array();
+    for (const auto& t : level.tables) {
+        json j;
+        j["index"] = t.index;
+        j["state"] = TableOpen(t.open);
+        j["saved_open"] = t.savedOpen;
+        json queueIds = json::array();
+        for (const auto& id : t.queue) queueIds.push_back(Id(id));
+        j["queue"] = t.queue.size();
+        j["queue_customers"] = queueIds;
+        j["places"] = t.places;
+        j["free_sign"] = t.freeSign;
+        j["bills"] = t.bills;
+        j["waiting_for_bills"] = t.waitingForBills;
+        j["last_eater"] = Id(t.lastEater);
+        j["last_eater_waiting"] = t.lastEaterWaiting;
+        tables.push_back(j);
+    }
+
+    json customerList = json::array();
+    for (std::size_t i = 0; i < level.customers.size(); ++i) {
+        const auto& c = level.customers[i];
+        json j;
+        j["id"] = i;
+        j["table"] = c.table ? json(*c.table) : json(nullptr);
+        j["place"] = c.place;
+        j["state"] = PhaseName(c.phase);
+        j["visible"] = c.visible;
+        j["can_eat"] = c.canEat;
+        j["ate_or_gave_up"] = c.ateOrGaveUp;
+        j["waited"] = c.waited;
+        j["position"] = Vec(c.position);
+        customerList.push_back(j);
+    }
+
     json pads = json::array();
-    if (scene) {
-        std::vector<game::Station*> list;
-        scene->FindObjectsOfType(list);
-        for (game::Station* s : list) {
-            json j;
-            j["savestr"] = s->savestr;
-            bool cutting = true;
-            json inputs = json::array();
-            for (const auto& link : s->needStations)
-                if (link) inputs.push_back(Shelf(*link, false));
-            for (const auto& link : s->outStation)
-                if (link && !link->canbepick) cutting = false;
-            j["kind"] = cutting ? "cutting" : "assembling";
-            j["inputs"] = inputs;
-            if (s->outStationLink) {
-                j["output"] = Shelf(*s->outStationLink, true);
-                j["product"] = s->outStationLink->outStr;
-            }
-            j["worker"] = s->haveCooker;
-            j["progress"] = s->allProgress > 0 ? s->curCookProgress / s->allProgress : 0.0f;
-            stations.push_back(j);
-        }
+    for (const auto& p : level.pads) {
+        json j;
+        j["savestr"] = p.savestr;
+        j["kind"] = PadKind(p.kind);
+        j["visible"] = p.visible;
+        j["price"] = p.price;
+        j["paid"] = p.paid;
+        j["position"] = Vec(p.position);
+        pads.push_back(j);
+    }
 
-        std::vector<game::CustomerAI*> cs;
-        scene->FindObjectsOfType(cs);
-        customers = static_cast<int>(cs.size());
-
-        // A table's place in the manager's list is its index, also before the
-        // manager has handed the tables their numbers (no chef place yet).
-        game::TableManager* tm = game::TableManager::instance.Get();
-        auto indexOf = [tm](const game::LinkDesk& d) {
-            int index = d.defautIndex;
-            if (tm)
-                for (std::size_t i = 0; i < tm->本关全部餐桌.size(); ++i)
-                    if (tm->本关全部餐桌[i].Get() == &d) index = static_cast<int>(i);
-            return index;
-        };
-        // Open is what the table manager made of it: registered for customers. The saved
-        // key alone says nothing until the manager has run (no chef station yet, none).
-        game::GameManager* manager = game::GameManager::instance.Get();
-        game::CustomerManager* spawner = manager ? manager->customerManager.Get() : nullptr;
-        auto opened = [spawner](const game::LinkDesk& d) {
-            if (!spawner) return false;
-            for (const auto& desk : spawner->linkDesks)
-                if (desk.Get() == &d) return true;
-            return false;
-        };
-
-        // Customers are numbered in scene order: an engine object id would depend on the
-        // order slots were freed, which differs between C++ libraries (desktop and browser
-        // builds give the same dump).
-        std::vector<game::CustomerAI*> customers;
-        for (const auto& object : scene->Objects()) {
-            if (object->IsDestroying()) continue;
-            std::vector<game::CustomerAI*> own;
-            object->GetComponents(own);
-            customers.insert(customers.end(), own.begin(), own.end());
-        }
-        auto IdOf = [&](const game::CustomerAI* customer) -> json {
-            for (std::size_t i = 0; i < customers.size(); ++i)
-                if (customers[i] == customer) return json(i);
-            return json(nullptr);
-        };
-
-        std::vector<game::LinkDesk*> desks;
-        scene->FindObjectsOfType(desks);
-        for (game::LinkDesk* d : desks) {
-            json j;
-            int index = indexOf(*d);
-            j["index"] = index;
-            bool open = opened(*d);
-            bool offered = !open && d->unlockManager && d->unlockManager->GetObject().ActiveInHierarchy();
-            j["state"] = open ? "open" : offered ? "offered" : "closed";
-            j["saved_open"] = prefs.GetInt(game::TableManager::DeskKey(level, index)) == 1;
-            int queue = 0;
-            json queueIds = json::array();
-            for (const auto& c : d->customers)
-                if (game::CustomerAI* customer = c.Get()) {
-                    ++queue;
-                    queueIds.push_back(IdOf(customer));
-                }
-            j["queue"] = queue;
-            j["queue_customers"] = queueIds;
-            j["places"] = d->顾客站位.size();
-            j["free_sign"] = d->freeSign ? d->freeSign->ActiveInHierarchy() : false;
-            j["bills"] = d->MoneyOnTable();
-            j["waiting_for_bills"] = d->waitingClean;
-            game::CustomerAI* last = d->lastEatCustomer.Get();
-            j["last_eater"] = IdOf(last);
-            j["last_eater_waiting"] = last && last->state == game::CustomerAI::State::WaitDie;
-            tables.push_back(j);
-        }
-
-        // Every customer, also the last eaters waiting switched off for their bills to be collected.
-        for (game::CustomerAI* c : customers) {
-            {
-                const engine::GameObject& object = c->GetObject();
-                json j;
-                j["id"] = IdOf(c);
-                j["table"] = c->linkDesk ? json(indexOf(*c->linkDesk)) : json(nullptr);
-                j["place"] = c->curIndex;
-                j["state"] = StateName(c->state);
-                j["visible"] = object.ActiveInHierarchy();
-                j["can_eat"] = c->canEat;
-                j["ate_or_gave_up"] = c->eating;
-                j["waited"] = c->t;
-                j["position"] = Vec(c->GetTransform().Position());
-                customerList.push_back(j);
-            }
-        }
-
-        std::vector<game::UnlockManager*> unlocks;
-        scene->FindObjectsOfType(unlocks);
-        for (game::UnlockManager* u : unlocks) {
-            if (u->Unlocked()) continue;
-            json j;
-            j["savestr"] = u->savestr;
-            j["kind"] = u->电梯 ? "lift" : u->餐桌解锁 ? "table" : u->菜架解锁 ? "shelf" : "station";
-            j["visible"] = u->GetObject().ActiveInHierarchy();
-            j["price"] = u->needVale;
-            j["paid"] = u->Paid();
-            j["position"] = Vec(u->GetTransform().Position());
-            pads.push_back(j);
-        }
-
-        std::vector<engine::GameObject*> plates;
-        scene->FindAllWithTag("Sushi", plates);
-        game::GameManager* gm = game::GameManager::instance.Get();
-        belts["count"] = gm ? gm->chuansong.size() + gm->chuansongwan.size() : 0;
-        belts["speed"] = gm ? gm->传送带速度 : 0.0f;
-        belts["plates"] = plates.size();
+    json belts;
+    if (level.belts) {
+        belts["count"] = level.belts->count;
+        belts["speed"] = level.belts->speed;
+        belts["plates"] = level.belts->plates;
     }
     state["stations"] = stations;
     state["tables"] = tables;
-    state["customers"] = customers;
+    state["customers"] = level.customersOnScreen;
     state["customer_list"] = customerList;
     state["pads"] = pads;
     state["belts"] = belts;
 
-    std::string L = std::to_string(level);
-    state["systems"] = {{"hiring", prefs.GetInt("雇人系统" + L) == 1},
-                        {"player_upgrade", prefs.GetInt("玩家升级系统" + L) == 1},
-                        {"chef_upgrade", prefs.GetInt("厨师升级系统" + L) == 1},
-                        {"stairs", prefs.GetInt("楼梯" + L) == 1}};
+    state["systems"] = {{"hiring", level.hiring},
+                        {"player_upgrade", level.playerUpgrade},
+                        {"chef_upgrade", level.chefUpgrade},
+                        {"stairs", level.stairs}};
     return state;
 }
 

@@ -34,7 +34,7 @@ int GameManager::NextLevelNumber(int level, int lastLevel) {
 }
 
 void GameManager::Awake() {
-    instance = this;  // read by the state dump and the content checker
+    instance = this;
     Level::Of(*this).Register(*this);
     RuntimeOf(*this).targetFrameRate = 120;
     saveManager = GetObject().GetComponent<SaveManager>();

@@ -24,7 +24,7 @@ class LinkDesk;
 
 class GameManager : public engine::Component {
 public:
-    /// Set on creation for the state dump and the content checker; game code asks the level.
+    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
     inline static engine::Ref<GameManager> instance;
 
     bool 钱背着 = false;

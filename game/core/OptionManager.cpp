@@ -14,7 +14,6 @@
 namespace game {
 
 void OptionManager::Awake() {
-    instance = this;  // read by the state dump and the content checker
     Level::Of(*this).Register(*this);
     engine::PreferenceStore& prefs = Prefs(*this);
     // "Sound" alone marks a store that has seen the options: a new player, or a

@@ -36,8 +36,6 @@ public:
 
     /// True: the panel slides in from the left (hidden at x = -200); false: from the right (+200). Level design.
     bool 左侧 = false;
-    /// Set on creation; game code asks the level.
-    inline static engine::Ref<OptionManager> instance;
     /// The sliding options panel. Level design.
     engine::Ref<engine::GameObject> popDownPanel;
     /// The sound and vibration switches. Level design.

@@ -70,7 +70,7 @@ void Report(const std::string& message) { ReportProblem(message); }
 // --- hooks ---------------------------------------------------------------------
 
 void SaveManager::Awake() {
-    instance = this;  // read by the state dump and the content checker
+    instance = this;
     Level::Of(*this).Register(*this);
     thingsLink = GetObject().GetComponentInChildren<ThingsLink>();
     FindGameManager();

@@ -7,8 +7,6 @@
 
 namespace game {
 
-void MoreCheck::Awake() { instance = this; }
-
 void MoreCheck::OnTriggerEnter(engine::Collider& other) {
     if (other.GetObject().CompareTag("Sushi")) AddSushi(other.GetObject());
 }

@@ -19,14 +19,11 @@ class CustomerManager;
 
 class MoreCheck : public engine::Component {
 public:
-    /// Set on creation.
-    inline static engine::Ref<MoreCheck> instance;
     /// Plates that have entered the volume, each once; only plates that still exist.
     std::vector<engine::Ref<engine::GameObject>> sushi;
     /// The spawner whose `more` flag it sets. Scene.
     engine::Ref<CustomerManager> customerManager;
 
-    void Awake() override;
     /// A collider tagged "Sushi" entering: AddSushi.
     void OnTriggerEnter(engine::Collider& other) override;
     /// Records a plate once; more = true.

@@ -15,7 +15,7 @@ std::string TableManager::DeskKey(int level, int index) {
 }
 
 void TableManager::Awake() {
-    instance = this;  // read by the state dump and the content checker
+    instance = this;
     Level::Of(*this).Register(*this);
     engine::PreferenceStore& prefs = Prefs(*this);
     if (!prefs.HasKey(keys::kLevel)) prefs.SetInt(keys::kLevel, 1);

@@ -18,7 +18,7 @@ class LinkDesk;
 
 class TableManager : public engine::Component {
 public:
-    /// Set on creation for the state dump and the content checker; game code asks the level.
+    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
     inline static engine::Ref<TableManager> instance;
 
     /// How many tables, from the front of the list, are open on a fresh save.

@@ -25,7 +25,7 @@ class PickManager;
 
 class PlayerController : public engine::Component {
 public:
-    /// Set on creation for the state dump and tests; game code asks the level.
+    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
     inline static engine::Ref<PlayerController> instance;
     /// Walking speed, world units per second; the scene's value until the first
     /// 刷新数据, then the "玩家速度" upgrade value every 0.5 s.

@@ -9,7 +9,6 @@
 namespace game {
 
 void Tip::Awake() {
-    instance = this;  // read by the state dump and the content checker
     Level::Of(*this).Register(*this);
 }
 

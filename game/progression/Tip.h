@@ -20,8 +20,6 @@ public:
     engine::Ref<engine::UIText> text;
     /// The toast object; replayed by deactivating and activating it. Scene.
     engine::Ref<engine::GameObject> tipobj;
-    /// Set on creation for the state dump; game code asks the level.
-    inline static engine::Ref<Tip> instance;
 
     /// Registers with the level.
     void Awake() override;

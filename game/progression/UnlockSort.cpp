@@ -24,7 +24,7 @@ std::vector<engine::GameObject*> Live(std::initializer_list<const engine::Ref<en
 }  // namespace
 
 void UnlockSort::Awake() {
-    instance = this;  // read by the state dump and the content checker
+    instance = this;
     Level::Of(*this).Register(*this);
     if (!Prefs(*this).HasKey(kCutSort)) {
         StoreInt(kCutSort, 0);

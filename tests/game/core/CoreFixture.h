@@ -17,6 +17,7 @@
 #include "engine/ui/UIText.h"
 #include "game/GameComponents.h"
 #include "game/core/SaveManager.h"
+#include "tests/game/LevelOf.h"
 
 namespace coretest {
 
@@ -63,7 +64,7 @@ protected:
         for (int i = 0; i < frames; ++i) runtime.Frame(kFrame);
     }
     game::SaveManager& Save() {
-        game::SaveManager* save = game::SaveManager::instance.Get();
+        game::SaveManager* save = gametest::LevelOf(*runtime.CurrentScene()).Save();
         EXPECT_NE(save, nullptr) << "the level scene has no SaveManager";
         return *save;
     }

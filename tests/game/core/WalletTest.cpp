@@ -10,6 +10,7 @@
 #include "game/core/GameManager.h"
 #include "game/player/PickManager.h"
 #include "tests/game/core/CoreFixture.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(MoneyOnBack, TheWalletIsLaidOnTheBackAtStart) {
         prefs->DeleteAll();
         prefs->SetString("Money", c.wallet);
         LoadLevel(1, kMoneyOnBackScene);
-        game::GameManager::instance->一个钱的价值 = c.billValue;
+        gametest::LevelOf(*runtime.CurrentScene()).Game()->一个钱的价值 = c.billValue;
         runtime.Frame(kFrame);
         EXPECT_EQ(Pick().currentCountMoy, c.bills) << c.wallet << " at " << c.billValue;
         EXPECT_EQ(runtime.CurrentScene()->FindByName("Back")->GetTransform().ChildCount(),
@@ -224,7 +225,7 @@ TEST_F(MoneyOnBack, SpendingTakesBillsOffTheBack) {
     // A bill value of 0 set during play: spending works, no bill leaves, nothing divides by zero.
     prefs->DeleteAll();
     StartLevel(1, kMoneyOnBackScene);
-    game::GameManager::instance->一个钱的价值 = 0;
+    gametest::LevelOf(*runtime.CurrentScene()).Game()->一个钱的价值 = 0;
     Save().UpdateMoney(-25);
     EXPECT_EQ(prefs->GetString("Money"), "175");
     EXPECT_EQ(Pick().currentCountMoy, 20);

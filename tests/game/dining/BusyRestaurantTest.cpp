@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/SaveManager.h"
 #include "tests/game/dining/DiningFixture.h"
+#include "tests/game/LevelOf.h"
 
 namespace diningtest {
 namespace {
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(BusyRestaurant, LiveObjectsStayBoundedOverThirtyMinutes) {
-    const std::int64_t startMoney = game::SaveManager::instance->MyMoney();
+    const std::int64_t startMoney = gametest::LevelOf(Scene()).Save()->MyMoney();
     std::vector<std::size_t> objects, live;
     int frames = 0;
     for (int minute = 0; minute < 30; ++minute) {
@@ -66,7 +67,7 @@ TEST_F(BusyRestaurant, LiveObjectsStayBoundedOverThirtyMinutes) {
         EXPECT_LE(queueing, Spawner().curWait) << "minute " << minute;
         live.push_back(engine::Object::LiveCount());
     }
-    const std::int64_t earned = game::SaveManager::instance->MyMoney() - startMoney;
+    const std::int64_t earned = gametest::LevelOf(Scene()).Save()->MyMoney() - startMoney;
     // Plates are worth 3 bills of 10: about a meal every 10 s keeps the room busy.
     EXPECT_GT(earned, 30 * 6 * 30) << "the room kept serving";
     auto peak = [](const std::vector<std::size_t>& v, std::size_t from, std::size_t to) {

@@ -49,6 +49,7 @@
 #include "game/progression/ProgressionRegistration.h"
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"
+#include "tests/game/LevelOf.h"
 
 namespace diningtest {
 
@@ -91,7 +92,7 @@ protected:
     }
     void RegisterChefStation() {
         engine::GameObject& chef = Find("ChefStation");
-        game::UnlockSort::instance->当前已经解锁的大厨位.push_back(chef.GetComponent<game::Station>());
+        gametest::LevelOf(Scene()).Sequence()->当前已经解锁的大厨位.push_back(chef.GetComponent<game::Station>());
     }
 
     engine::Scene& Scene() { return *runtime.CurrentScene(); }
@@ -102,8 +103,8 @@ protected:
     }
     game::LinkDesk& Table(int i) { return *Find("Table" + std::to_string(i)).GetComponent<game::LinkDesk>(); }
     game::CustomerManager& Spawner() { return *Find("GameRoot").GetComponent<game::CustomerManager>(); }
-    game::TableManager& Tables() { return *game::TableManager::instance; }
-    game::GameManager& Game() { return *game::GameManager::instance; }
+    game::TableManager& Tables() { return *gametest::LevelOf(Scene()).Tables(); }
+    game::GameManager& Game() { return *gametest::LevelOf(Scene()).Game(); }
     game::UnlockManager& Pad(int table) { return *Table(table).unlockManager; }
 
     void Frames(int n) {

@@ -104,7 +104,10 @@ TEST_F(Faces, EmoteFollowsItsCustomerAndGoesWithIt) {
 }
 
 TEST_F(Faces, PlateCounterKeepsOnlyPlatesThatStillExist) {
-    game::MoreCheck& counter = *game::MoreCheck::instance;
+    std::vector<game::MoreCheck*> counters;
+    Scene().FindObjectsOfType(counters);
+    ASSERT_EQ(counters.size(), 1u);
+    game::MoreCheck& counter = *counters.front();
     game::CustomerAI& c = SpawnCustomer();
     ASSERT_TRUE(WaitSeated(c));
     engine::Ref<engine::GameObject> first = &ReleasePlate();

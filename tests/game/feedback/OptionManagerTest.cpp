@@ -16,6 +16,7 @@
 #include "engine/scene/Runtime.h"
 #include "game/core/FeedbackRegistration.h"
 #include "game/core/OptionManager.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(OptionManager, StartShowsTheStoredSettings) {
         } else {
             EXPECT_EQ(level.store->GetInt("Haptic"), c.hapticAfter);
         }
-        EXPECT_EQ(game::OptionManager::instance.Get(), level.options);
+        EXPECT_EQ(gametest::LevelOf(level.scene).Options(), level.options);
         EXPECT_EQ(level.SoundPictureOn(), c.soundOn);
         EXPECT_EQ(level.HapticPictureOn(), c.hapticOn);
         EXPECT_EQ(level.Muted(), !c.soundOn);

@@ -12,6 +12,7 @@
 #include "game/core/SaveManager.h"
 #include "game/core/Waiting.h"
 #include "tests/game/kitchen/KitchenFixture.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(Cooking, PlayerAndWorkerRatesAddUp) {
         prefs->SetInt(d.savestr + "need0", 3);
         prefs->SetInt("haveCraft" + d.savestr, c.worker ? 1 : 0);
         StartLevel();
-        prefs->SetInt(game::SaveManager::instance->StepKey("厨师做菜速度", d.chefIndex), c.chefSpeedStep);
+        prefs->SetInt(gametest::LevelOf(Scene()).Save()->StepKey("厨师做菜速度", d.chefIndex), c.chefSpeedStep);
         game::Station& station = Build(d);
         // The restored worker acts 0.5 s after it was set up; the player starts with it.
         if (c.worker) RunUntil([&] { return station.craftAI->ok; });

@@ -10,6 +10,7 @@
 #include "game/progression/UnlockSort.h"
 #include "game/progression/UpgradeUI.h"
 #include "tests/game/kitchen/KitchenFixture.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class Setup : public KitchenScene {
 protected:
     /// Raises a chef upgrade of chef index 0 to `step`, as a panel purchase does.
     void SetChefStep(std::string_view stat, int step) {
-        prefs->SetInt(game::SaveManager::instance->StepKey(stat, 0), step);
+        prefs->SetInt(gametest::LevelOf(Scene()).Save()->StepKey(stat, 0), step);
     }
     /// The shelf pads standing on the station's input rack.
     std::vector<engine::GameObject*> Pads(game::Station& s) {
@@ -239,7 +240,7 @@ TEST_F(Setup, PayingTheShelfPadBuysTheShelfAndOpensHiring) {
     prefs->SetString("Money", "1000");
     StartLevel();
     game::Station& station = Build(Assembling());
-    engine::GameObject& hiring = *game::UnlockSort::instance->雇人系统;
+    engine::GameObject& hiring = *gametest::LevelOf(Scene()).Sequence()->雇人系统;
     ASSERT_FALSE(hiring.ActiveSelf());
     const glm::vec3 pad = Pads(station).at(0)->GetTransform().Position();
 
@@ -278,7 +279,7 @@ TEST_F(Setup, TheLastShelfOfTheLevelsStationOpensTheStairs) {
         d.savestr = c.savestr;
         game::Station& station = Build(d);
         for (int i = 0; i < c.shelvesBought; ++i) station.当解锁菜架时保存();
-        EXPECT_EQ(game::UnlockSort::instance->楼梯->ActiveSelf(), c.stairs);
+        EXPECT_EQ(gametest::LevelOf(Scene()).Sequence()->楼梯->ActiveSelf(), c.stairs);
         EXPECT_EQ(prefs->GetInt("楼梯" + std::to_string(c.level)), c.stairs ? 1 : 0);
     }
 }

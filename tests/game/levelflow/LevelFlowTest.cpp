@@ -12,6 +12,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerController.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ protected:
         runtime.LoadSceneNow(0);
         runtime.Frame(kFrame);  // the loading scene asks for its level at the end of this frame
     }
-    GameManager& Manager() { return *GameManager::instance; }
+    GameManager& Manager() { return *gametest::LevelOf(*runtime.CurrentScene()).Game(); }
     engine::GameObject* Lift() { return Manager().dt.Get(); }
-    engine::GameObject& Player() { return PlayerController::instance->GetObject(); }
+    engine::GameObject& Player() { return gametest::LevelOf(*runtime.CurrentScene()).Player()->GetObject(); }
 };
 
 TEST_F(LevelFlow, LoadingPicksTheStoredLevelAndRepairsABadOne) {
@@ -79,13 +80,13 @@ TEST_F(LevelFlow, ArrivalLiftCarriesThePlayerUpOnceALevel) {
     EXPECT_FALSE(Manager().fill->ActiveSelf());
     EXPECT_NEAR(lift->GetTransform().Position().y, -10.0f, 1e-4);
     EXPECT_NEAR(Player().GetTransform().Position().x, 3.0f, 1e-4) << "the lift comes up under the player's start";
-    EXPECT_TRUE(PlayerController::instance->fraze);
+    EXPECT_TRUE(gametest::LevelOf(*runtime.CurrentScene()).Player()->fraze);
 
     Run(1.2 - kFrame);
-    EXPECT_TRUE(PlayerController::instance->fraze) << "still rising";
+    EXPECT_TRUE(gametest::LevelOf(*runtime.CurrentScene()).Player()->fraze) << "still rising";
     Run(2 * kFrame);
     EXPECT_NEAR(lift->GetTransform().Position().y, 0.0f, 1e-2);
-    EXPECT_FALSE(PlayerController::instance->fraze);
+    EXPECT_FALSE(gametest::LevelOf(*runtime.CurrentScene()).Player()->fraze);
     EXPECT_TRUE(lift->GetTransform().Child(0)->GetObject().ActiveSelf()) << "doors open on arrival";
     EXPECT_NE(Player().GetTransform().Parent(), &lift->GetTransform()) << "the player steps off the lift";
     EXPECT_TRUE(Manager().leaveCheck);
@@ -153,7 +154,7 @@ TEST_F(LevelFlow, RefreshAppliesTheWholeLevelUpgrades) {
     Boot();
     Run(1.0);
     EXPECT_EQ(Manager().最多徒手搬运, 10);
-    game::SaveManager::instance->SetValue("玩家堆叠", -1);
+    gametest::LevelOf(*runtime.CurrentScene()).Save()->SetValue("玩家堆叠", -1);
     Run(0.5);
     EXPECT_EQ(Manager().最多徒手搬运, 12) << "12.9 is cut toward zero";
 

@@ -7,6 +7,7 @@
 #include "PlayerFixture.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Item.h"
+#include "tests/game/LevelOf.h"
 
 namespace playertest {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(CarryStack, SpendingRemovesBillsNewestFirst) {
 TEST_F(CarryStack, TheWalletMirrorsItselfOnTheBack) {
     Game().钱背着 = true;
     Pick().钱背着 = true;
-    game::SaveManager& wallet = *game::SaveManager::instance;
+    game::SaveManager& wallet = *gametest::LevelOf(Scene()).Save();
     for (int i = 0; i < 40; ++i) Pick().SpawnToBack();
     wallet.UpdateMoney(300);
     struct Case {

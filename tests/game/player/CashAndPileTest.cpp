@@ -5,13 +5,14 @@
 #include "game/core/Item.h"
 #include "game/player/Drop.h"
 #include "game/player/Money.h"
+#include "tests/game/LevelOf.h"
 
 namespace playertest {
 namespace {
 
 class Cash : public PlayerScene {
 protected:
-    std::int64_t Wallet() { return game::SaveManager::instance->MyMoney(); }
+    std::int64_t Wallet() { return gametest::LevelOf(Scene()).Save()->MyMoney(); }
 };
 
 TEST_F(Cash, ABillIsCreditedOnceAFifthOfASecondAfterContactThenGoes) {

@@ -6,6 +6,7 @@
 
 #include "PlayerFixture.h"
 #include "engine/scene/Scene.h"
+#include "tests/game/LevelOf.h"
 
 namespace playertest {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(Movement, SpeedFollowsTheUpgradeWithinHalfASecond) {
     EXPECT_FLOAT_EQ(Player().speed, 3.0f) << "the scene's value until the first refresh";
     RunSeconds(1.0);
     EXPECT_FLOAT_EQ(Player().speed, 5.0f);
-    game::SaveManager::instance->SetValue("玩家速度", -1);
+    gametest::LevelOf(Scene()).Save()->SetValue("玩家速度", -1);
     RunSeconds(0.5);
     EXPECT_FLOAT_EQ(Player().speed, 7.0f);
 }

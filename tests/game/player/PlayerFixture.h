@@ -23,6 +23,7 @@
 #include "game/core/SaveManager.h"
 #include "game/player/PickManager.h"
 #include "game/player/PlayerController.h"
+#include "tests/game/LevelOf.h"
 
 namespace playertest {
 
@@ -52,7 +53,7 @@ protected:
     engine::GameObject& Avatar() { return Find("Player"); }
     game::PlayerController& Player() { return *Avatar().GetComponent<game::PlayerController>(); }
     game::PickManager& Pick() { return *Avatar().GetComponent<game::PickManager>(); }
-    game::GameManager& Game() { return *game::GameManager::instance; }
+    game::GameManager& Game() { return *gametest::LevelOf(Scene()).Game(); }
     engine::Animator& Anim() { return *Avatar().GetComponent<engine::Animator>(); }
     glm::vec3 AvatarAt() { return Avatar().GetTransform().Position(); }
 

@@ -53,6 +53,7 @@
 #include "game/progression/UnlockUI.h"
 #include "game/progression/Upgrade.h"
 #include "game/progression/UpgradeUI.h"
+#include "tests/game/LevelOf.h"
 
 namespace progressiontest {
 
@@ -121,7 +122,7 @@ protected:
         engine::GameObject* o = Find(name);
         return o && o->ActiveInHierarchy();
     }
-    game::UnlockSort& Sequence() { return *game::UnlockSort::instance; }
+    game::UnlockSort& Sequence() { return *gametest::LevelOf(Scene()).Sequence(); }
     engine::GameObject& Avatar() { return *Find("Player"); }
     glm::vec3 AvatarAt() { return Avatar().GetTransform().Position(); }
 
@@ -217,7 +218,7 @@ protected:
 
     // --- wallet and store -----------------------------------------------------------------------
     void SetWallet(std::int64_t money) { prefs->SetString("Money", std::to_string(money)); }
-    std::int64_t Wallet() { return game::SaveManager::instance->MyMoney(); }
+    std::int64_t Wallet() { return gametest::LevelOf(Scene()).Save()->MyMoney(); }
 
     /// Runs `seconds` and returns every decrease of the wallet, in order.
     std::vector<std::int64_t> Payments(double seconds) {

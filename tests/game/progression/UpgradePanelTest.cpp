@@ -2,6 +2,7 @@
 // purchases and refusals, and the toast.
 
 #include "tests/game/progression/ProgressionFixture.h"
+#include "tests/game/LevelOf.h"
 
 namespace progressiontest {
 namespace {
@@ -190,7 +191,7 @@ TEST_P(ChefAtTop, WhenNoRowHasAFurtherPrice) {
     prefs->SetInt("1关0厨师堆叠高度", c.stackStep);
     prefs->SetInt("1关0厨师做菜速度", c.speedStep);
     prefs->SetInt("1关0厨师产出数量", c.outputStep);
-    if (c.zeroCostForTheLastStack) game::SaveManager::instance->厨师堆叠高度cost.back() = 0;
+    if (c.zeroCostForTheLastStack) gametest::LevelOf(Scene()).Save()->厨师堆叠高度cost.back() = 0;
     EXPECT_EQ(PanelUI("ChefPanel").检查厨师是否满级(0), c.atTop);
     EXPECT_FALSE(PanelUI("ChefPanel").检查厨师是否满级(1)) << "chef 1 has bought nothing";
 }

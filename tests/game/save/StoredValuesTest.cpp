@@ -22,6 +22,7 @@
 #include "game/player/PlayerController.h"
 #include "game/progression/UnlockManager.h"
 #include "tests/support/TempFiles.h"
+#include "tests/game/LevelOf.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST(StoredValues, EachOutOfRangeValueIsBoundedSaidOnceAndTheFileKept) {
         {"a camera yaw of infinity",
          [](auto& s) { s.SetFloat("camrot", std::numeric_limits<float>::infinity()); }, "camrot",
          [](const Played& p) { return std::to_string(p.prefs->GetFloat("camrot")); },
-         [](const Played&) {
-             game::PlayerController* player = game::PlayerController::instance.Get();
+         [](const Played& p) {
+             game::PlayerController* player = gametest::LevelOf(*p.scene).Player();
              if (!player) return std::string("no player");
              const glm::vec3 at = player->GetTransform().Position();
              return std::string(std::isfinite(at.x) && std::isfinite(at.z) ? "finite" : "not finite");
@@ -115,7 +116,7 @@ TEST(StoredValues, EachOutOfRangeValueIsBoundedSaidOnceAndTheFileKept) {
         {"a camera offset of minus infinity",
          [](auto& s) { s.SetFloat("offsetz", -std::numeric_limits<float>::infinity()); }, "offsetz",
          [](const Played& p) { return std::isfinite(p.prefs->GetFloat("offsetz")) ? "finite" : "not finite"; },
-         [](const Played&) { return std::isfinite(game::SaveManager::instance->taroffsetz) ? "finite" : "not finite"; },
+         [](const Played& p) { return std::isfinite(gametest::LevelOf(*p.scene).Save()->taroffsetz) ? "finite" : "not finite"; },
          "finite", "finite", "= -infinity is outside the camera offsets a level's rig takes: -100..100"},
         {"a pad paid below nothing", [](auto& s) { s.SetString("currBuildValue_make1", "-1000"); },
          "currBuildValue_make1", [](const Played& p) { return p.prefs->GetString("currBuildValue_make1"); },
@@ -130,7 +131,7 @@ TEST(StoredValues, EachOutOfRangeValueIsBoundedSaidOnceAndTheFileKept) {
          "= 99999 is outside nothing paid up to the pad's price (needVale): 0..60"},
         {"the wallet stored as an int", [](auto& s) { s.SetInt("Money", 500); }, "Money",
          [](const Played& p) { return Int(p, "Money"); },
-         [](const Played&) { return Text(game::SaveManager::instance->MyMoney()); }, "0", "500",
+         [](const Played& p) { return Text(gametest::LevelOf(*p.scene).Save()->MyMoney()); }, "0", "500",
          "is stored as int 500"},
         {"an upgrade step at the top of int", [=](auto& s) { s.SetInt("1关0厨师堆叠高度", kIntMax); }, "1关0厨师堆叠高度",
          [](const Played& p) { return Int(p, "1关0厨师堆叠高度"); },
@@ -167,7 +168,7 @@ TEST(StoredValues, EachOutOfRangeValueIsBoundedSaidOnceAndTheFileKept) {
             }
             // Still a game: the money is still there to spend, the wallet shows it.
             if (std::string(c.key) != "Money") {
-                EXPECT_EQ(game::SaveManager::instance->MyMoney(), 500);
+                EXPECT_EQ(gametest::LevelOf(*played.scene).Save()->MyMoney(), 500);
             }
         }
         std::size_t lines = 0;
