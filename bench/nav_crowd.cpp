@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavWorld.h"
 
 namespace {
@@ -79,6 +80,7 @@ BENCHMARK(CrowdUpdate)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void MeshBuild(benchmark::State& state) {
     const engine::NavBuildInput input = DiningRoom();
+    engine::NavMeshCache::SetCapacity(0);  // time the build itself, not a copy of the last one
     int polygons = 0;
     for (auto _ : state) {
         engine::NavMeshBuildResult result = engine::NavMesh::Build(input);

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "app/ContentCheck.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
@@ -84,6 +85,9 @@ void WriteText(const fs::path& file, std::string_view text) {
 
 void RemoveWorkspace() {
     if (!gWork) return;
+    const engine::NavMeshCacheStats nav = engine::NavMeshCache::Stats();
+    std::fprintf(gReport, "fuzz_content: navigation meshes: %llu copied from the cache, %llu built\n",
+                 static_cast<unsigned long long>(nav.hits), static_cast<unsigned long long>(nav.misses));
     std::error_code ec;
     fs::remove_all(gWork->content.parent_path(), ec);
 }
@@ -191,6 +195,9 @@ void FuzzTemplate(Workspace& w, std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     game::RegisterGameComponents();
+    // A level input builds two meshes (as loaded, and with every station bought), and
+    // most mutations leave the floors and obstacles as they were: keep every level's pair.
+    engine::NavMeshCache::SetCapacity(32);
     gVerbose = std::getenv("SUSHIYA_FUZZ_VERBOSE") != nullptr;
     // libFuzzer closes stderr after this function returns, not before.
     if (int fd = ::dup(2); fd >= 0)

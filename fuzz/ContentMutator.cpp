@@ -87,6 +87,14 @@ std::string RandomFieldOf(const engine::ComponentType& type, Random& rng) {
     return fields.empty() ? std::string("type") : fields[rng() % fields.size()]->name;
 }
 
+// parent[key] as an object, made one when it is missing or anything else (indexing
+// a string or a list by a key throws, and the mutator must not).
+Json& ObjectAt(Json& parent, const std::string& key) {
+    Json& v = parent[key];
+    if (!v.is_object()) v = Json::object();
+    return v;
+}
+
 // One structural change; false when it found nothing to change.
 bool Mutate(Json& root, Random& rng) {
     std::vector<Node> nodes;
@@ -147,7 +155,7 @@ bool Mutate(Json& root, Random& rng) {
             if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) return false;
             Json fields = component;
             fields.erase("type");
-            (*target.value)["override"][component["type"].get<std::string>()] = std::move(fields);
+            ObjectAt(*target.value, "override")[component["type"].get<std::string>()] = std::move(fields);
             if (!target.value->contains("template")) (*target.value)["template"] = "Others/waiting";
             return true;
         }
@@ -164,14 +172,20 @@ bool Mutate(Json& root, Random& rng) {
                 if (!list.is_array()) list = Json::array();
                 list.push_back(Json{{"type", type}, {field, value}});
             } else {
-                (*target.value)["override"][type][field] = value;
+                ObjectAt(ObjectAt(*target.value, "override"), type)[field] = value;
             }
             return true;
         }
         case 9: {  // an edit or a parameter of a template instance
             if (!target.value->is_object() || !target.value->contains("template")) return false;
-            if (rng() % 2) (*target.value)["params"][rng() % 2 ? "straight" : "look"] = rng() % 2 ? Json(donor) : EdgeValue(rng);
-            else (*target.value)["edit"][donor.is_string() ? donor.get<std::string>() : "GameRoot"] = Json{{"position", EdgeValue(rng)}};
+            // Whatever is taken from the donor is taken first: ObjectAt may replace the donor.
+            if (rng() % 2) {
+                Json value = rng() % 2 ? Json(donor) : EdgeValue(rng);
+                ObjectAt(*target.value, "params")[rng() % 2 ? "straight" : "look"] = std::move(value);
+            } else {
+                std::string path = donor.is_string() ? donor.get<std::string>() : "GameRoot";
+                ObjectAt(*target.value, "edit")[path] = Json{{"position", EdgeValue(rng)}};
+            }
             return true;
         }
         default: {  // nested deeper
@@ -192,7 +206,13 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     Json root = Json::parse(data, data + size, nullptr, false);
     if (root.is_discarded()) return LLVMFuzzerMutate(data, size, maxSize);
     bool changed = false;
-    for (int tries = 0; tries < 8 && !changed; ++tries) changed = Mutate(root, rng);
+    // A throw here would abort the run and blame the empty input (libFuzzer saves no
+    // unit while mutating); the Json calls above are written not to throw, this is the net.
+    try {
+        for (int tries = 0; tries < 8 && !changed; ++tries) changed = Mutate(root, rng);
+    } catch (const Json::exception&) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
     if (!changed) return LLVMFuzzerMutate(data, size, maxSize);
     std::string text;
     try {

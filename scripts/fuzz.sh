@@ -39,9 +39,14 @@ export SUSHIYA_FUZZ_WORK=$run/work
 parallel=()
 ((jobs > 1)) && parallel=(-fork="$jobs")
 
+# Inputs that run faster are picked more often (up to 30 times): a whole level takes
+# tens of milliseconds or more under the sanitizers, a template a few, and the levels
+# still get their turns.
+schedule=(-entropic_scale_per_exec_time=1)
+
 echo "== fuzz: $seconds s, $jobs process(es); findings go to $findings/"
 set +e
-build/fuzz/fuzz/fuzz_content "${parallel[@]}" -dict="$run/content.dict" -max_total_time="$seconds" \
+build/fuzz/fuzz/fuzz_content "${parallel[@]}" "${schedule[@]}" -dict="$run/content.dict" -max_total_time="$seconds" \
   -timeout=30 -rss_limit_mb=4096 -close_fd_mask=3 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$run/corpus" "$run/seeds" 2>&1 | tee "$run/fuzz.log" |
   grep -Ev '^(shipped: |#[0-9]+ +(NEW|REDUCE) |\s+NEW_FUNC|")'

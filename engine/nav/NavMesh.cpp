@@ -10,7 +10,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/nav/NavMeshBuilder.h"
+#include "engine/nav/NavMeshCache.h"
 
 namespace engine {
 namespace {
@@ -60,7 +60,7 @@ NavMeshBuildResult NavMesh::Build(const NavBuildInput& input) {
     const auto start = std::chrono::steady_clock::now();
     NavMeshBuildResult result;
     NavMeshTile tile;
-    result.error = NavMeshBuilder::BuildTile(input, tile);
+    result.error = NavMeshCache::BuildTile(input, tile);
     if (!result.error.empty()) return result;
 
     auto impl = std::make_unique<Impl>();
