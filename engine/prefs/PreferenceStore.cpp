@@ -1,5 +1,6 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/platform/Threads.h"
+#include "engine/prefs/SqliteHeap.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -1041,6 +1042,7 @@ std::filesystem::path PreferenceStore::DefaultFile() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& file, std::string& error,
                                                        Options options) {
+    prefs::InstallSqliteHeap();  // before SQLite's first use: steady commits then reuse its blocks
     auto state = std::make_unique<Impl>();
     state->file = file;
     state->fileName = file.string();
