@@ -16,10 +16,10 @@ struct FreeFrame {
 };
 
 // Routines run on the game thread, but a test or a tool may drive scenes on others.
-std::mutex lock;
-FreeFrame* freeLists[kClasses] = {};
+[[maybe_unused]] std::mutex lock;
+[[maybe_unused]] FreeFrame* freeLists[kClasses] = {};
 
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+[[maybe_unused]] std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
 
 }  // namespace
 
@@ -52,7 +52,8 @@ void Free(void* frame, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(frame, size);
+    (void)size;
+    ::operator delete(frame);
 }
 
 }  // namespace engine::routine_frames
