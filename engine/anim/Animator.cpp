@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/anim/AnimatorStateListener.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -28,6 +29,10 @@ void Animator::SetController(AnimatorController replacement) {
     controller = std::move(replacement);
     current = -1;
     ResetParameters();
+}
+
+void Animator::Awake() {
+    if (values.size() != controller.parameters.size()) ResetParameters();
 }
 
 void Animator::ResetParameters() {
@@ -221,8 +226,18 @@ bool Animator::FireEvents(double lower, double upper, std::uint64_t serial) {
 }
 
 void Animator::CallEvent(const std::string& method) {
-    // Copy: the handler may replace the controller that owns the name.
-    const std::string name = method;
+    // Copy: the handler may replace the controller that owns the name. Event names
+    // are short, so the copy stays on the stack; a longer one goes to the heap.
+    char shortCopy[96];
+    std::string longCopy;
+    std::string_view name;
+    if (method.size() <= sizeof shortCopy) {
+        std::memcpy(shortCopy, method.data(), method.size());
+        name = std::string_view(shortCopy, method.size());
+    } else {
+        longCopy = method;
+        name = longCopy;
+    }
     bool received = false;
     const auto& components = GetObject().Components();
     const std::size_t count = components.size();

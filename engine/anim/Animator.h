@@ -82,6 +82,8 @@ public:
     std::uint64_t EntryCount() const { return entries; }
 
     /// Resets parameters and state unless keepStateOnDisable.
+    /// Sizes the parameters when the object first wakes, not in the first frame that plays.
+    void Awake() override;
     void OnDisable() override;
     /// Advances by the frame time (the frame's late-update stage).
     void LateUpdate() override;

@@ -1,5 +1,6 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/platform/Threads.h"
+#include "engine/prefs/SqliteHeap.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -93,6 +94,9 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
     if (text == nullptr) return {};
     return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
+
+// Rows written by one statement when a frame changes many keys.
+constexpr std::size_t UpsertBatchRows = 16;
 
 class Statement {
 public:
@@ -229,7 +233,7 @@ struct PreferenceStore::Impl {
     std::uint64_t inlineCheckpointFrom = 0;  // journal size that makes Commit() checkpoint itself
     std::uint64_t inlineCheckpointAt = 0;    // the same, raised while a checkpoint cannot empty the journal
     std::atomic<std::uint64_t> commitCount{0};
-    Statement beginStatement, commitStatement, rollbackStatement, upsertStatement, deleteStatement,
+    Statement beginStatement, commitStatement, rollbackStatement, upsertStatement, upsertBatchStatement, deleteStatement,
         deleteAllStatement;
 
     // Background checkpoint: its own connection and thread.
@@ -849,6 +853,12 @@ struct PreferenceStore::Impl {
                 return std::string("cannot prepare '") + item.sql + "': " + Describe(db, result);
             }
         }
+        std::string batch = "INSERT INTO prefs(key, kind, value) VALUES";
+        for (std::size_t row = 0; row < UpsertBatchRows; ++row) batch += row == 0 ? "(?, ?, ?)" : ", (?, ?, ?)";
+        batch += " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+        if ((result = upsertBatchStatement.Prepare(db, batch.c_str(), true)) != SQLITE_OK) {
+            return "cannot prepare the batched write: " + Describe(db, result);
+        }
         // A busy file is retried next frame rather than waited for.
         sqlite3_busy_timeout(db, 0);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -858,24 +868,44 @@ struct PreferenceStore::Impl {
 
     // ---- committing ----
 
+    // Binds one row's key, kind and value from parameter `first` on.
+    static void BindRow(sqlite3_stmt* statement, int first, const std::string& key, const Entry& entry) {
+        sqlite3_bind_text(statement, first, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(statement, first + 1, KindName(entry.kind), -1, SQLITE_STATIC);
+        if (entry.kind == Kind::Int) sqlite3_bind_int(statement, first + 2, entry.integer);
+        if (entry.kind == Kind::Float) sqlite3_bind_double(statement, first + 2, entry.real);
+        if (entry.kind == Kind::String) {
+            sqlite3_bind_text(statement, first + 2, entry.text.data(), static_cast<int>(entry.text.size()),
+                              SQLITE_STATIC);
+        }
+    }
+
     int WritePending(std::string& failure) {
         int result = StepOnce(beginStatement.Get());
         if (result == SQLITE_OK && pendingDeleteAll) result = StepOnce(deleteAllStatement.Get());
+        // Each key is pending once, so the order of writes within the frame does not
+        // matter: full batches of rows first, the rest one by one.
+        std::size_t upserts = 0;
+        for (const EntryMap::value_type* item : pending) upserts += item->second.kind != Kind::Deleted ? 1 : 0;
+        const std::size_t batched = upserts - upserts % UpsertBatchRows;
+        std::size_t seen = 0, row = 0;
         for (std::size_t i = 0; result == SQLITE_OK && i < pending.size(); ++i) {
             const std::string& key = pending[i]->first;
             const Entry& entry = pending[i]->second;
-            sqlite3_stmt* statement = entry.kind == Kind::Deleted ? deleteStatement.Get() : upsertStatement.Get();
-            sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            if (entry.kind != Kind::Deleted) {
-                sqlite3_bind_text(statement, 2, KindName(entry.kind), -1, SQLITE_STATIC);
-                if (entry.kind == Kind::Int) sqlite3_bind_int(statement, 3, entry.integer);
-                if (entry.kind == Kind::Float) sqlite3_bind_double(statement, 3, entry.real);
-                if (entry.kind == Kind::String) {
-                    sqlite3_bind_text(statement, 3, entry.text.data(), static_cast<int>(entry.text.size()),
-                                      SQLITE_STATIC);
+            if (entry.kind == Kind::Deleted) {
+                sqlite3_bind_text(deleteStatement.Get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                result = StepOnce(deleteStatement.Get());
+            } else if (seen < batched) {
+                ++seen;
+                BindRow(upsertBatchStatement.Get(), static_cast<int>(3 * row + 1), key, entry);
+                if (++row == UpsertBatchRows) {
+                    result = StepOnce(upsertBatchStatement.Get());
+                    row = 0;
                 }
+            } else {
+                BindRow(upsertStatement.Get(), 1, key, entry);
+                result = StepOnce(upsertStatement.Get());
             }
-            result = StepOnce(statement);
         }
         if (result == SQLITE_OK) result = StepOnce(commitStatement.Get());
         if (result != SQLITE_OK) {
@@ -1013,6 +1043,7 @@ struct PreferenceStore::Impl {
 
     void CloseConnections() {
         for (Statement* statement : {&beginStatement, &commitStatement, &rollbackStatement, &upsertStatement,
+                                     &upsertBatchStatement,
                                      &deleteStatement, &deleteAllStatement}) {
             statement->Finalize();
         }
@@ -1041,6 +1072,7 @@ std::filesystem::path PreferenceStore::DefaultFile() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::filesystem::path& file, std::string& error,
                                                        Options options) {
+    prefs::InstallSqliteHeap();  // before SQLite's first use: steady commits then reuse its blocks
     auto state = std::make_unique<Impl>();
     state->file = file;
     state->fileName = file.string();

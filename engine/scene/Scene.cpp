@@ -77,10 +77,25 @@ void Scene::AwakeBatch(const std::vector<GameObject*>& created) {
 
 void Scene::OnActivationChanged(GameObject& root) {
     bool parentActive = root.transform.parent ? root.transform.parent->GetObject().activeInHierarchy : true;
-    std::vector<Component*> enabled, disabled;
-    std::vector<GameObject*> firstActive;
+    if (activationDepth == activationScratch.size()) activationScratch.push_back(std::make_unique<ActivationScratch>());
+    ActivationScratch& lists = *activationScratch[activationDepth];
+    ++activationDepth;
+    struct Leave {
+        Scene& scene;
+        ActivationScratch& lists;
+        ~Leave() {
+            lists.enabled.clear();
+            lists.disabled.clear();
+            lists.firstActive.clear();
+            lists.ids.clear();
+            --scene.activationDepth;
+        }
+    } leave{*this, lists};
+    std::vector<Component*>& enabled = lists.enabled;
+    std::vector<Component*>& disabled = lists.disabled;
+    std::vector<GameObject*>& firstActive = lists.firstActive;
+    std::vector<ObjectId>& ids = lists.ids;
     UpdateActivation(root, parentActive, enabled, disabled, firstActive);
-    std::vector<ObjectId> ids;
     for (Component* c : disabled) ids.push_back(c->Id());
     for (ObjectId id : ids)
         if (auto* c = static_cast<Component*>(Object::Resolve(id))) c->OnDisable();
@@ -208,12 +223,15 @@ void Scene::RunStarts() {
     for (int round = 0; round < 16 && !startQueue.empty(); ++round) {
         startScratch.swap(startQueue);
         startQueue.clear();
-        std::stable_sort(startScratch.begin(), startScratch.end(), [](ObjectId a, ObjectId b) {
-            auto* ca = static_cast<Component*>(Object::Resolve(a));
-            auto* cb = static_cast<Component*>(Object::Resolve(b));
-            int oa = ca ? ca->executionOrder : 0, ob = cb ? cb->executionOrder : 0;
-            return oa < ob;
+        startKeys.clear();
+        for (std::size_t i = 0; i < startScratch.size(); ++i) {
+            auto* c = static_cast<Component*>(Object::Resolve(startScratch[i]));
+            startKeys.push_back({c ? c->executionOrder : 0, static_cast<std::uint32_t>(i), startScratch[i]});
+        }
+        std::sort(startKeys.begin(), startKeys.end(), [](const StartKey& a, const StartKey& b) {
+            return a.order != b.order ? a.order < b.order : a.position < b.position;
         });
+        for (std::size_t i = 0; i < startKeys.size(); ++i) startScratch[i] = startKeys[i].id;
         for (ObjectId id : startScratch) {
             auto* c = static_cast<Component*>(Object::Resolve(id));
             if (!c || c->started) continue;

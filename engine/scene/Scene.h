@@ -164,6 +164,23 @@ private:
     void RunHook(std::vector<ObjectId>& list, std::uint8_t hook);
     std::vector<ObjectId> startQueue;
     std::vector<ObjectId> startScratch;
+    // Start order: execution order, then queue position (as a stable sort gives),
+    // sorted in a kept buffer so a frame that starts components need not allocate.
+    struct StartKey {
+        int order;
+        std::uint32_t position;
+        ObjectId id;
+    };
+    std::vector<StartKey> startKeys;
+    // Lists of an activation change, one set per nesting level (an OnEnable may
+    // activate other objects), kept for the next change.
+    struct ActivationScratch {
+        std::vector<Component*> enabled, disabled;
+        std::vector<GameObject*> firstActive;
+        std::vector<ObjectId> ids;
+    };
+    std::vector<std::unique_ptr<ActivationScratch>> activationScratch;
+    std::size_t activationDepth = 0;
     std::vector<ObjectId> pendingDestroy;
     std::vector<ObjectId> pendingComponentDestroy;
     std::vector<DelayedDestroy> delayedDestroy;

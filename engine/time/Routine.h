@@ -16,6 +16,7 @@
 // a braced initializer list.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -32,6 +33,17 @@ struct WaitSeconds {
 /// Suspends the routine until the next frame.
 struct NextFrame {};
 
+/// Memory of routine frames: freed frames are kept by size and handed out again, so
+/// a routine started every few frames (a flying bill, a throw) reaches the system
+/// allocator only when more run at once than ever did. Plain operator new in a
+/// sanitizer build, which should see every frame.
+namespace routine_frames {
+/// A block of at least `size` bytes; throws std::bad_alloc as operator new does.
+void* Allocate(std::size_t size);
+/// Gives back a block from Allocate(size), with the same size.
+void Free(void* frame, std::size_t size) noexcept;
+}  // namespace routine_frames
+
 /// Clock of the scene, as the routine sees it.
 struct RoutineClock {
     double now = 0.0;
@@ -44,6 +56,9 @@ public:
         const RoutineClock* clock = nullptr;
         double wakeTime = 0.0;
         std::uint64_t suspendedFrame = 0;
+
+        static void* operator new(std::size_t size) { return routine_frames::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::Free(frame, size); }
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <variant>
 
@@ -197,6 +198,41 @@ TEST_F(PreferenceStoreTest, DeleteAllAndTheSetsAfterItAreOneTransaction) {
     store = OpenStore();
     EXPECT_EQ(store->GetInt("Level"), 2);
     EXPECT_FALSE(store->HasKey("key8"));
+}
+
+TEST_F(PreferenceStoreTest, AFrameOfManyMixedWritesReachesTheFileAsMemoryHasIt) {
+    // Enough keys in one frame for several full batches and a remainder, existing keys
+    // changing kind, deletes among the sets; the file must end as memory reads.
+    std::map<std::string, std::vector<std::string>> expected;
+    auto store = OpenStore();
+    for (int i = 0; i < 37; ++i) {
+        store->SetInt("k" + std::to_string(i), i);
+        expected["k" + std::to_string(i)] = {"int", std::to_string(i)};
+    }
+    ASSERT_TRUE(store->Commit());
+    for (int i = 0; i < 45; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if (i % 9 == 4) {
+            store->DeleteKey(key);
+            expected.erase(key);
+        } else if (i % 3 == 0) {
+            store->SetString(key, "s" + std::to_string(i));
+            expected[key] = {"string", "s" + std::to_string(i)};
+        } else if (i % 3 == 1) {
+            store->SetFloat(key, 0.5f + static_cast<float>(i));
+            expected[key] = {"float", std::to_string(i) + ".5"};
+        } else {
+            store->SetInt(key, -i);
+            expected[key] = {"int", std::to_string(-i)};
+        }
+    }
+    ASSERT_TRUE(store->Commit());
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [key, row] : expected) rows.push_back({key, row[0], row[1]});
+    std::sort(rows.begin(), rows.end());
+    auto inFile = Query(file, "SELECT key, kind, value FROM prefs");
+    std::sort(inFile.begin(), inFile.end());
+    EXPECT_EQ(inFile, rows);
 }
 
 TEST_F(PreferenceStoreTest, NaNIsRefusedAndTheOldValueStays) {
