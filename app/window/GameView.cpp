@@ -53,6 +53,12 @@ bool TakesWhatItMakes(const game::Station& s, std::string_view item) {
 
 bool OpenPad(const game::UnlockManager& p) { return !p.Unlocked() && p.GetObject().ActiveInHierarchy(); }
 
+bool StationPad(const game::UnlockManager& p) { return !p.餐桌解锁 && !p.菜架解锁 && !p.电梯; }
+
+bool Holds(const std::vector<std::string>& items, std::string_view item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
 }  // namespace
 
 // Finding components walks every object of the scene (thousands on a full level), so the
@@ -101,6 +107,16 @@ namespace {
 Goal GoalFrom(const SceneLists& lists);
 }  // namespace
 
+PadWorth StationPadWorth(const std::vector<std::string>& products, const std::vector<std::string>& takenNow,
+                         const std::vector<std::string>& takenAnywhere) {
+    bool feedsNow = false;
+    for (const std::string& item : products) {
+        if (!Holds(takenAnywhere, item) && !Holds(takenNow, item)) return PadWorth::EarnsNow;
+        feedsNow |= Holds(takenNow, item);
+    }
+    return feedsNow || products.empty() ? PadWorth::Helps : PadWorth::NotYet;
+}
+
 ScreenBox FigureOnScreen(engine::Scene& scene, const glm::vec3& feet, float height, float halfWidth) {
     engine::Camera* camera = engine::Camera::Main(scene);
     if (!camera) return {};
@@ -127,9 +143,24 @@ Goal GoalFrom(const SceneLists& lists) {
     const game::PickManager* pm = pc->pickManager.Get();
     const int carried = pm ? Carried(*pm, "") : 0;
 
-    // A pad he can pay now; the cheapest, the lift only when nothing else is left to buy.
+    // What the shelves take: the open ones now, and every one a station has or will have.
+    const std::vector<game::Station*>& stations = lists.stations;
+    std::vector<std::string> takenNow, takenAnywhere;
+    for (const game::Station* s : stations) {
+        if (!s->GetObject().ActiveInHierarchy()) continue;
+        for (const auto& link : s->needStations)
+            if (link && link->GetObject().ActiveInHierarchy()) takenNow.push_back(link->needStr);
+        takenAnywhere.insert(takenAnywhere.end(), s->typeNeed.begin(), s->typeNeed.end());
+    }
+    for (const game::UnlockManager* p : lists.pads)
+        if (OpenPad(*p) && StationPad(*p)) takenAnywhere.insert(takenAnywhere.end(), p->typeNeed.begin(), p->typeNeed.end());
+
+    // A pad he can pay now: what earns first, then the cheapest; the lift only when nothing
+    // else is left to buy. A station that only feeds shelves not open yet earns nothing
+    // until one is bought, so it is never the goal.
     const std::vector<game::UnlockManager*>& pads = lists.pads;
     const game::UnlockManager* pad = nullptr;
+    PadWorth padWorth = PadWorth::NotYet;
     std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
     bool otherPads = false;
     for (const game::UnlockManager* p : pads)
@@ -138,7 +169,9 @@ Goal GoalFrom(const SceneLists& lists) {
         if (!OpenPad(*p) || (p->电梯 && otherPads)) continue;
         const std::int64_t left = p->needVale - p->Paid();
         if (left <= 0 || left > money) continue;
-        if (left < cheapest) cheapest = left, pad = p;
+        const PadWorth worth = StationPad(*p) ? StationPadWorth(p->typeOut, takenNow, takenAnywhere) : PadWorth::Helps;
+        if (worth == PadWorth::NotYet) continue;
+        if (!pad || worth < padWorth || (worth == padWorth && left < cheapest)) cheapest = left, pad = p, padWorth = worth;
     }
     if (pad && carried == 0) return {pad->电梯 ? GoalKind::Lift : GoalKind::Pad, Floor(pad->GetTransform().Position())};
 
@@ -149,7 +182,6 @@ Goal GoalFrom(const SceneLists& lists) {
         if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
     if (richest) return {GoalKind::Bills, Floor(richest->桌面点位->GetTransform().Position())};
 
-    const std::vector<game::Station*>& stations = lists.stations;
     // What he carries, to a shelf that takes it.
     if (pm && carried > 0) {
         const game::StationLink* best = nullptr;

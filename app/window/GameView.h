@@ -74,12 +74,25 @@ struct GameView {
 /// Chef height in world units, feet to hat top (the player template's hat).
 constexpr float kChefHeight = 2.1f;
 
+/// How soon paying for a pad pays back, best first.
+enum class PadWorth {
+    EarnsNow,  ///< opens a station making a dish: something no station takes in, so customers buy it
+    Helps,     ///< anything else of use now (tables, shelves, a station feeding an open shelf)
+    NotYet,    ///< a station whose products only feed shelves that are not open yet
+};
+
+/// The worth of a station pad making `products`, when `takenNow` are the items open shelves
+/// take and `takenAnywhere` those every shelf, open, locked or still on a pad, takes.
+PadWorth StationPadWorth(const std::vector<std::string>& products, const std::vector<std::string>& takenNow,
+                         const std::vector<std::string>& takenAnywhere);
+
 /// Fills `out` from the current scene (cleared first; allocations are kept).
 void ReadGameView(engine::Runtime& runtime, GameView& out);
 
 /// The next useful thing for the chef, by the genre's order: a pad he can pay now
-/// (the cheapest; the lift last), bills on a table, a shelf for what he carries,
-/// the box of an ingredient a shelf lacks, a station waiting for him.
+/// (what earns first, then the cheapest; the lift last; never a station whose products
+/// no open shelf takes yet), bills on a table, a shelf for what he carries, the box of an
+/// ingredient a shelf lacks, a station waiting for him.
 Goal NextGoal(engine::Scene& scene);
 
 /// The screen box of an upright figure of `height` standing at `feet`, through the

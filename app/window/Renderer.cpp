@@ -318,7 +318,8 @@ void Renderer::Draw(const engine::Scene& scene, const CameraView& camera, int wi
     transparent.clear();
     for (const auto& owned : scene.Objects()) {
         const engine::GameObject& o = *owned;
-        if (!o.ActiveInHierarchy() || !o.visual.HasShape() || o.IsDestroying()) continue;
+        // A renderer switched off draws nothing (nor its shadow).
+        if (!o.ActiveInHierarchy() || !o.visual.HasShape() || !o.visual.enabled || o.IsDestroying()) continue;
         const engine::Visual& v = o.visual;
         if (!meshes[static_cast<int>(v.shape)].vao) continue;
         glm::mat4 model = o.GetTransform().LocalToWorld() * glm::translate(glm::mat4(1.0f), v.offset) *

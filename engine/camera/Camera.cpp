@@ -1,5 +1,6 @@
 #include "engine/camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -36,15 +37,21 @@ float Camera::Aspect() const {
     return size.y > 0.0f ? size.x / size.y : 1.0f;
 }
 
-float Camera::VerticalFieldOfViewFor(float aspect) const {
-    if (!(referenceAspect > 0.0f) || !(aspect > 0.0f) || !std::isfinite(aspect)) return fieldOfView;
-    // The reference screen's horizontal half-view, held on the short side.
-    const float across = std::tan(glm::radians(fieldOfView) * 0.5f) * referenceAspect;
-    const float tanHalf = aspect < 1.0f ? across / aspect : across;
+float Camera::VerticalFieldOfViewFor(glm::vec2 screen) const {
+    const float aspect = screen.y > 0.0f ? screen.x / screen.y : 1.0f;
+    float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    if (referenceAspect > 0.0f && aspect > 0.0f && std::isfinite(aspect)) {
+        // The reference screen's horizontal half-view, held on the short side.
+        const float across = tanHalf * referenceAspect;
+        tanHalf = aspect < 1.0f ? across / aspect : across;
+    }
+    const float shortSide = std::min(screen.x, screen.y);
+    if (referenceShortSide > 0.0f && shortSide > 0.0f && shortSide < referenceShortSide)
+        tanHalf *= std::max(shortSide / referenceShortSide, 1.0f / kMostNarrowing);
     return glm::degrees(2.0f * std::atan(tanHalf));
 }
 
-float Camera::VerticalFieldOfView() const { return VerticalFieldOfViewFor(Aspect()); }
+float Camera::VerticalFieldOfView() const { return VerticalFieldOfViewFor(PixelSize()); }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
     const Transform& t = GetTransform();

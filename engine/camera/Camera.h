@@ -39,6 +39,13 @@ public:
     /// bottom what that portrait sees across, so things keep their size on the short
     /// side of any window. 0: fieldOfView is the vertical view on every screen.
     float referenceAspect = 0.0f;
+    /// Pixels on a window's short side below which the view narrows instead of the world
+    /// shrinking: things keep the size they have at this short side, so a small window
+    /// shows less of the world around the middle but a figure still worth following
+    /// (at most kMostNarrowing times closer). 0: off.
+    float referenceShortSide = 0.0f;
+    /// The most a small window's view narrows, as a factor of the size of things.
+    static constexpr float kMostNarrowing = 2.0f;
     /// Clip planes, world units along the forward.
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -60,8 +67,8 @@ public:
     float Aspect() const;
     /// The vertical field of view on the current screen, degrees (see referenceAspect).
     float VerticalFieldOfView() const;
-    /// The same for a screen of this aspect.
-    float VerticalFieldOfViewFor(float aspect) const;
+    /// The same for a screen of this size, pixels.
+    float VerticalFieldOfViewFor(glm::vec2 screen) const;
 
     /// World point to screen pixels (x, y) and depth (z).
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;

@@ -15,6 +15,7 @@ void RegisterCameraComponents() {
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("referenceAspect", &Camera::referenceAspect)
+        .Field("referenceShortSide", &Camera::referenceShortSide)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane)
         .Field("orthographic", &Camera::orthographic)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -35,21 +37,24 @@ protected:
     std::unique_ptr<engine::Runtime> runtime;
 };
 
-TEST_F(WindowGoal, PointsAtTheCheapestPadTheWalletPaysAndWritesNothing) {
+TEST_F(WindowGoal, PointsAtThePadThatEarnsFirstAndWritesNothing) {
     game::SaveManager* save = game::SaveManager::instance.Get();
     ASSERT_NE(save, nullptr);
     std::vector<game::UnlockManager*> pads;
     Scene().FindObjectsOfType(pads);
-    const game::UnlockManager* cheapest = nullptr;
-    std::int64_t dearest = 0;
+    // Level 1 offers a sushi station (its dishes sell to the first table's customers) and a
+    // cheaper cutting station whose slices only a shelf of the sushi station takes, once bought.
+    const game::UnlockManager *sushi = nullptr, *cutting = nullptr;
     for (const game::UnlockManager* p : pads) {
-        if (p->Unlocked() || !p->GetObject().ActiveInHierarchy() || p->电梯) continue;
-        const std::int64_t left = p->needVale - p->Paid();
-        dearest = std::max(dearest, left);
-        if (!cheapest || left < cheapest->needVale - cheapest->Paid()) cheapest = p;
+        if (p->savestr == "make1") sushi = p;
+        if (p->savestr == "cut1") cutting = p;
     }
-    ASSERT_NE(cheapest, nullptr) << "level 1 starts with pads to buy";
-    ASSERT_GE(save->MyMoney(), cheapest->needVale - cheapest->Paid()) << "a new player can pay the first pad";
+    ASSERT_NE(sushi, nullptr);
+    ASSERT_NE(cutting, nullptr);
+    ASSERT_FALSE(sushi->Unlocked());
+    ASSERT_FALSE(cutting->Unlocked());
+    ASSERT_LT(cutting->needVale, sushi->needVale) << "the trap is the cheaper pad";
+    ASSERT_GE(save->MyMoney(), sushi->needVale) << "a new player can pay the sushi station";
 
     // Everything the window reads for a frame, many times over, with the store sealed:
     // a single write would be dropped and counted.
@@ -65,17 +70,47 @@ TEST_F(WindowGoal, PointsAtTheCheapestPadTheWalletPaysAndWritesNothing) {
 
     EXPECT_TRUE(view.firstLevel);
     EXPECT_EQ(view.goal.kind, app::GoalKind::Pad);
-    const glm::vec3 pad = cheapest->GetTransform().Position();
+    const glm::vec3 pad = sushi->GetTransform().Position();
     EXPECT_NEAR(view.goal.at.x, pad.x, 1e-4f);
     EXPECT_NEAR(view.goal.at.z, pad.z, 1e-4f);
     EXPECT_TRUE(pointer.Visible()) << "always on the first level";
     EXPECT_GT(marks.size(), 2u) << "a ring and arrows";
 
+    // Enough for the cutting station only: it is still no goal, its slices would earn nothing.
+    save->UpdateMoney(cutting->needVale - save->MyMoney());
+    ASSERT_EQ(save->MyMoney(), cutting->needVale);
+    const app::Goal onlyTheTrap = app::NextGoal(Scene());
+    const glm::vec3 trap = cutting->GetTransform().Position();
+    EXPECT_FALSE(onlyTheTrap.kind == app::GoalKind::Pad && std::abs(onlyTheTrap.at.x - trap.x) < 1e-3f &&
+                 std::abs(onlyTheTrap.at.z - trap.z) < 1e-3f);
+
     // Short of every pad: no pad to point at.
     save->UpdateMoney(-save->MyMoney());
     ASSERT_EQ(save->MyMoney(), 0);
     EXPECT_NE(app::NextGoal(Scene()).kind, app::GoalKind::Pad);
-    EXPECT_GT(dearest, 0);
+}
+
+// Which station pads earn: what no shelf takes is a dish; what only a shelf takes waits for it.
+TEST(StationPadWorth, DishesFirstThenWhatFeedsAnOpenShelfAndNeverWhatFeedsNone) {
+    using W = app::PadWorth;
+    const std::vector<std::string> none;
+    const std::vector<std::string> sushiShelves = {"rice", "slice", "nori"};  // one open, two still to buy
+    const std::vector<std::string> riceOpen = {"rice"};
+    const std::vector<std::string> sliceOpen = {"rice", "slice"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> products, takenNow, takenAnywhere;
+        W expected;
+    } cases[] = {
+        {"a dish nobody takes in", {"sushi_0", "sushi_A"}, riceOpen, sushiShelves, W::EarnsNow},
+        {"a dish on an empty level", {"sushi_0"}, none, none, W::EarnsNow},
+        {"slices before their shelf is open", {"slice"}, riceOpen, sushiShelves, W::NotYet},
+        {"slices before the station that takes them", {"slice"}, none, sushiShelves, W::NotYet},
+        {"slices once their shelf is open", {"slice"}, sliceOpen, sushiShelves, W::Helps},
+        {"a later stage is a dish", {"slice", "grilled"}, riceOpen, sushiShelves, W::EarnsNow},
+        {"nothing made", {}, riceOpen, sushiShelves, W::Helps},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::StationPadWorth(c.products, c.takenNow, c.takenAnywhere), c.expected) << c.name;
 }
 
 TEST(GoalPointerShows, OnTheFirstLevelAndAfterStandingIdleElsewhere) {

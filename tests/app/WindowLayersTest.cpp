@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -145,6 +146,17 @@ protected:
         return box;
     }
 
+    /// Paints every shape under the chef in `key` (every frame, before it is drawn).
+    static void PaintChef(const glm::vec4& key) {
+        game::PlayerController* pc = game::PlayerController::instance.Get();
+        if (!pc) return;
+        std::function<void(engine::GameObject&)> paint = [&](engine::GameObject& o) {
+            if (o.visual.HasShape()) o.visual.color = key;
+            for (const engine::Transform* child : o.GetTransform().Children()) paint(child->GetObject());
+        };
+        paint(pc->GetObject());
+    }
+
     struct Image {
         int width = 0, height = 0;
         std::vector<unsigned char> rgb;
@@ -161,6 +173,19 @@ protected:
         img.rgb.assign(data, data + static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
         stbi_image_free(data);
         return img;
+    }
+    /// The box of the pixels that differ by more than `tolerance` on any channel inside `within`
+    /// (screen pixels, origin bottom-left); empty when none do.
+    static Box DifferingBox(const Image& a, const Image& b, const Box& within, int tolerance = 24) {
+        Box found;
+        const int x0 = std::max(0, static_cast<int>(within.lo.x)), x1 = std::min(a.width, static_cast<int>(within.hi.x) + 1);
+        const int y0 = std::max(0, static_cast<int>(within.lo.y)), y1 = std::min(a.height, static_cast<int>(within.hi.y) + 1);
+        for (int yUp = y0; yUp < y1; ++yUp)
+            for (int x = x0; x < x1; ++x) {
+                glm::ivec3 d = glm::abs(a.At(x, a.height - 1 - yUp) - b.At(x, b.height - 1 - yUp));
+                if (std::max({d.r, d.g, d.b}) > tolerance) found.Add({x, yUp}), found.Add({x + 1, yUp + 1});
+            }
+        return found;
     }
     /// Pixels that differ by more than `tolerance` on any channel, inside a screen box.
     static int Differing(const Image& a, const Image& b, const Box& box, int tolerance = 2) {
@@ -257,6 +282,7 @@ TEST_F(WindowLayers, TheWindowOpensAsItWasLeftAndFitsTheDisplayOtherwise) {
 
 TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
     const glm::ivec2 sizes[] = {{405, 720}, {720, 1280}, {1280, 720}, {1920, 1080}};
+    constexpr int kFrames = 20;
     for (glm::ivec2 size : sizes) {
         const std::string name = std::to_string(size.x) + "x" + std::to_string(size.y);
         SCOPED_TRACE(name);
@@ -267,8 +293,32 @@ TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
                 if (engine::GameObject* o = Scene().FindByName(panel)) o->SetActive(true);
         };
         const char* keep = std::getenv("SUSHIYA_TEST_PICTURES");  // a folder to keep the pictures in, for a look
-        const std::string png = keep ? std::string(keep) + "/sizes-" + name + ".png" : "";
-        if (!Run(size, 20, openPanels, png)) GTEST_SKIP() << "no offscreen video on this machine";
+        const fs::path plainPng = keep ? fs::path(keep) / ("sizes-" + name + ".png") : dir / "drawn.png";
+        const fs::path keyedPng = keep ? fs::path(keep) / ("keyed-" + name + ".png") : dir / "keyed.png";
+        // The chef as seen at the start: the same frames twice, once with him painted in a
+        // key colour; the pixels that change are the ones he really covers on screen (what
+        // stands in front of him or draws over him does not count).
+        if (!Run(size, kFrames, [](int) { PaintChef({1, 0, 1, 1}); }, keyedPng.string()))
+            GTEST_SKIP() << "no offscreen video on this machine";
+        ASSERT_TRUE(Run(size, kFrames, [](int) {}, plainPng.string()));
+        const Box shapes = Chef();
+        Box around = shapes;  // his shapes' bounds hold all he covers, give or take a pixel's rounding
+        around.lo -= 3.0f, around.hi += 3.0f;
+        const Box chef = DifferingBox(Load(plainPng), Load(keyedPng), around);
+        ASSERT_LT(chef.lo.y, chef.hi.y) << "the chef shows";
+        const glm::vec2 screen = Screen();
+        EXPECT_EQ(screen, glm::vec2(size));
+        EXPECT_GE(chef.hi.y - chef.lo.y, 60.0f) << "as drawn; his shapes' bounds reach " << shapes.hi.y - shapes.lo.y;
+        if (keep)
+            std::printf("%s: the chef %.0f px tall as seen, %.1f px by his shapes\n", name.c_str(), chef.hi.y - chef.lo.y,
+                        shapes.hi.y - shapes.lo.y);
+        // And he is on screen.
+        EXPECT_GE(chef.lo.x, 0.0f);
+        EXPECT_LE(chef.hi.x, screen.x);
+        EXPECT_GE(chef.lo.y, 0.0f);
+        EXPECT_LE(chef.hi.y, screen.y);
+
+        ASSERT_TRUE(Run(size, kFrames, openPanels, keep ? std::string(keep) + "/panels-" + name + ".png" : ""));
         std::vector<engine::UIDrawItem> items;
         Scene().System<engine::UISystem>().CollectDrawList(items);
         int labels = 0;
@@ -291,20 +341,13 @@ TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
             EXPECT_LE(drawn.hi.x, room.hi.x + 0.5f) << text->GetObject().Name() << " '" << text->text << "'";
         }
         EXPECT_GT(labels, 4) << "the panels' price labels were measured";
-        const glm::vec2 screen = Screen();
-        EXPECT_EQ(screen, glm::vec2(size));
-        const Box wallet = Wallet(), chef = Chef();
+        EXPECT_EQ(Screen(), screen);
+        const Box wallet = Wallet();
         EXPECT_GE(wallet.lo.x, 0.0f);
         EXPECT_GE(wallet.lo.y, 0.0f);
         EXPECT_LE(wallet.hi.x, screen.x);
         EXPECT_LE(wallet.hi.y, screen.y);
         EXPECT_GT(wallet.hi.x - wallet.lo.x, 60.0f);
-        EXPECT_GE(chef.hi.y - chef.lo.y, 60.0f);
-        // And he is on screen.
-        EXPECT_GE(chef.lo.x, 0.0f);
-        EXPECT_LE(chef.hi.x, screen.x);
-        EXPECT_GE(chef.lo.y, 0.0f);
-        EXPECT_LE(chef.hi.y, screen.y);
     }
 }
 

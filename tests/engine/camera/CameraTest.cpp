@@ -169,6 +169,29 @@ TEST_F(CameraTest, AReferenceAspectKeepsThingsTheirSizeOnTheShortSide) {
     glm::vec4 clip = cam.ProjectionMatrix() * cam.ViewMatrix() * glm::vec4(0, 0.5f, 10, 1);
     EXPECT_NEAR((clip.y / clip.w + 1.0f) * 0.5f * 720.0f, cam.WorldToScreenPoint({0, 0.5f, 10}).y, 0.05f);
 
+    // A reference short side: windows whose short side is smaller see less of the world
+    // instead of a smaller figure, down to the most narrowing; bigger ones are untouched.
+    cam.referenceShortSide = 540.0f;
+    const float atReference = tall({540, 960});
+    EXPECT_NEAR(atReference, portrait * 540.0f / 720.0f, 0.05f);
+    struct Narrowed {
+        const char* name;
+        glm::vec2 screen;
+        float expected;  // pixels
+    } narrowed[] = {
+        {"small portrait: as at the reference", {405, 720}, atReference},
+        {"small landscape: as at the reference", {720, 405}, atReference},
+        {"tiny: narrowed no more than the most", {180, 320}, atReference * 180.0f / 540.0f * engine::Camera::kMostNarrowing},
+        {"big portrait: untouched", {720, 1280}, portrait},
+        {"big landscape: untouched", {1920, 1080}, portrait * 1080.0f / 720.0f},
+    };
+    for (const Narrowed& c : narrowed) EXPECT_NEAR(tall(c.screen), c.expected, 0.05f) << c.name;
+    ui.SetScreenSize({405, 720});
+    clip = cam.ProjectionMatrix() * cam.ViewMatrix() * glm::vec4(0, 0.5f, 10, 1);
+    EXPECT_NEAR((clip.y / clip.w + 1.0f) * 0.5f * 720.0f, cam.WorldToScreenPoint({0, 0.5f, 10}).y, 0.05f)
+        << "drawing narrows with the labels";
+    cam.referenceShortSide = 0.0f;
+
     cam.referenceAspect = 0.0f;  // off: the vertical view everywhere, as before
     EXPECT_NEAR(tall({1280, 720}), 720.0f / (2.0f * kTan30 * 10.0f), 0.01f);
 }
