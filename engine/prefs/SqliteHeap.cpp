@@ -85,7 +85,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
     if (size <= header->size && (header->sizeClass == kLarge || ClassOf(size) == header->sizeClass)) return memory;
     void* grown = Allocate(requested);
     if (!grown) return nullptr;  // SQLite keeps the old block, as with realloc
-    std::memcpy(grown, memory, size < header->size ? size : header->size);
+    std::memcpy(grown, memory, size < header->size ? size : static_cast<std::size_t>(header->size));
     Free(memory);
     return grown;
 }
