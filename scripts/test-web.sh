@@ -52,7 +52,7 @@ run_both 3 180
 run_both 11 180
 
 echo "== web: the page in Chromium"
-(cd web && node --test --test-reporter=spec tests/)
+(cd web && node --test tests/)
 
 echo "== web: benchmarks (reported only)"
 node web/bench.mjs 10
