@@ -1,9 +1,10 @@
 #pragma once
 // Internal to the physics module. Bullet allocates as it goes: a broad-phase proxy
 // each time a body rejoins the world (settling, unsettling, a rebuilt shape), the
-// helpers of a compound pair, growing contact arrays. Routed through here, freed
-// blocks are kept by size and handed out again, so a steady step reaches the
-// system allocator only when it needs more than it ever held.
+// helpers of a compound pair, growing contact arrays. Routed through the engine's
+// block pool (engine/platform/BlockPool.h), freed blocks are kept by size and handed
+// out again, so a steady step reaches the system allocator only when it needs more
+// than it ever held. Blocks are 16-byte aligned, as Bullet's vector types want.
 
 namespace engine::physics {
 

@@ -2,9 +2,10 @@
 // Internal to the store. Debian's SQLite is built without lookaside memory and
 // without its own pooled heap, so every statement step mallocs its record and
 // cursor buffers and frees them again at reset: a few calls per key, every
-// frame's commit. Routed through here, SQLite's freed blocks are kept by size and
-// handed out again, so a steady commit reaches the system allocator only when it
-// needs more than the store ever held.
+// frame's commit. Routed through the engine's block pool
+// (engine/platform/BlockPool.h), SQLite's freed blocks are kept by size and handed
+// out again, so a steady commit reaches the system allocator only when it needs
+// more than the store ever held.
 
 namespace engine::prefs {
 

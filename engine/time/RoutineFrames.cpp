@@ -1,59 +1,32 @@
-#include "engine/platform/Sanitizers.h"
+#include "engine/platform/BlockPool.h"
 #include "engine/time/Routine.h"
 
-#include <mutex>
 #include <new>
 
 namespace engine::routine_frames {
 
-namespace {
+using platform::BlockPool;
 
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 257;  // frames up to 4 KiB are kept
-
-struct FreeFrame {
-    FreeFrame* next;
-};
-
-// Routines run on the game thread, but a test or a tool may drive scenes on others.
-[[maybe_unused]] std::mutex lock;
-[[maybe_unused]] FreeFrame* freeLists[kClasses] = {};
-
-[[maybe_unused]] std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
-
-}  // namespace
+// Frames come 16-byte aligned from the pool, enough for any promise that plain
+// operator new would serve.
+static_assert(BlockPool::Alignment >= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
 void* Allocate(std::size_t size) {
-#if !defined(SUSHIYA_ASAN) && !defined(SUSHIYA_TSAN)
-    const std::size_t sizeClass = ClassOf(size);
-    if (sizeClass < kClasses) {
-        {
-            std::lock_guard guard(lock);
-            if (FreeFrame* frame = freeLists[sizeClass]) {
-                freeLists[sizeClass] = frame->next;
-                return frame;
-            }
-        }
-        return ::operator new(sizeClass * kGrain);
+    if constexpr (BlockPool::Enabled) {
+        if (void* frame = BlockPool::Shared().Allocate(size)) return frame;
+        throw std::bad_alloc();
+    } else {
+        return ::operator new(size);
     }
-#endif
-    return ::operator new(size);
 }
 
 void Free(void* frame, std::size_t size) noexcept {
-    if (!frame) return;
-#if !defined(SUSHIYA_ASAN) && !defined(SUSHIYA_TSAN)
-    const std::size_t sizeClass = ClassOf(size);
-    if (sizeClass < kClasses) {
-        std::lock_guard guard(lock);
-        auto* free = static_cast<FreeFrame*>(frame);
-        free->next = freeLists[sizeClass];
-        freeLists[sizeClass] = free;
-        return;
+    (void)size;  // the pool's header knows it
+    if constexpr (BlockPool::Enabled) {
+        BlockPool::Shared().Free(frame);
+    } else {
+        ::operator delete(frame);
     }
-#endif
-    (void)size;
-    ::operator delete(frame);
 }
 
 }  // namespace engine::routine_frames
