@@ -102,8 +102,8 @@ TEST_F(WindowGoal, PointsAtThePadThatEarnsFirstAndWritesNothing) {
     EXPECT_NE(app::NextGoal(Scene()).kind, app::GoalKind::Pad);
 }
 
-// A pad's price is drawn red exactly while the wallet holds less than what is left to pay;
-// the label of the pad under the chef is the one marked as his.
+// A pad's price is drawn red exactly while the wallet holds less than what is left to pay,
+// frame after frame; the label of the pad under the chef is the one marked as his.
 TEST_F(WindowGoal, MarksThePricesTheWalletCannotPayAndThePadUnderTheChef) {
     game::SaveManager* save = Keeper();
     ASSERT_NE(save, nullptr);
@@ -127,16 +127,20 @@ TEST_F(WindowGoal, MarksThePricesTheWalletCannotPayAndThePadUnderTheChef) {
         offered.begin(), offered.end(), [](const Offered& a, const Offered& b) { return a.left < b.left; });
     ASSERT_LT(cheapest->left, dearest->left);
 
+    // Read every frame, as the window does, for longer than the view keeps its lists: each
+    // price is listed once at most, however often the lists were found again.
     app::GameView view;
-    auto red = [&](engine::ObjectId text) {
-        return std::find(view.unaffordable.begin(), view.unaffordable.end(), text) != view.unaffordable.end();
-    };
+    auto red = [&](engine::ObjectId text) { return std::count(view.unaffordable.begin(), view.unaffordable.end(), text); };
     for (const std::int64_t wallet : {std::int64_t{0}, cheapest->left - 1, cheapest->left, dearest->left - 1, dearest->left}) {
         save->UpdateMoney(wallet - save->MyMoney());
         ASSERT_EQ(save->MyMoney(), wallet);
-        app::ReadGameView(*runtime, view);
+        for (int frame = 0; frame < 40; ++frame) {
+            runtime->Simulate(1.0 / 120.0);
+            runtime->EndFrame();
+            app::ReadGameView(*runtime, view);
+        }
         for (const Offered& o : offered)
-            EXPECT_EQ(red(o.price), o.left > wallet) << o.pad->savestr << " with " << wallet << " in the wallet";
+            EXPECT_EQ(red(o.price), o.left > wallet ? 1 : 0) << o.pad->savestr << " with " << wallet << " in the wallet";
     }
 
     EXPECT_FALSE(view.standingLabel.IsValid()) << "the chef starts off every pad";
