@@ -27,7 +27,7 @@
 #include "engine/input/InputService.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
-#include "game/GameComponents.h"
+#include "game/view/Registration.h"
 
 namespace app {
 
@@ -215,7 +215,7 @@ private:
 }  // namespace
 
 int RunSession(const Options& options, const char* argv0) {
-    game::RegisterGameComponents();
+    game::view::RegisterGame();
     if (options.checkContent) return RunContentCheck(FindContent(options, argv0));
 
     fs::path prefsFile = options.prefs.empty() ? engine::PreferenceStore::DefaultFile() : fs::path(options.prefs);

@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
+#include "game/core/Level.h"
 #include "game/dining/CustomerAI.h"
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
@@ -159,7 +160,8 @@ inline void BuyEverything(engine::Runtime& runtime, const FrameStepper& step) {
         }
         step(0.5);
         bool hired = false;
-        if (game::UnlockSort* sequence = game::UnlockSort::instance.Get(); sequence && sequence->大厨空位()) {
+        const game::Level* level = scene.FindSystem<game::Level>();
+        if (game::UnlockSort* sequence = level ? level->Sequence() : nullptr; sequence && sequence->大厨空位()) {
             sequence->雇用一个Craft();
             sequence->开放厨师升级系统(false);
             sequence->解锁二号厨师位();

@@ -2,109 +2,48 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include <glm/geometric.hpp>
 
 #include "engine/camera/Camera.h"
-#include "engine/physics/Collider.h"
-#include "engine/ui/UIText.h"
-#include "engine/scene/GameObject.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
-#include "game/core/Item.h"
-#include "game/core/Items.h"
-#include "game/core/SaveManager.h"
-#include "game/dining/LinkDesk.h"
-#include "game/kitchen/Station.h"
-#include "game/kitchen/StationLink.h"
-#include "game/player/FoodBox.h"
-#include "game/player/PickManager.h"
-#include "game/player/PlayerController.h"
-#include "game/progression/UnlockManager.h"
-#include "game/progression/UnlockUI.h"
-#include "game/progression/UpgradeUI.h"
+#include "game/view/GameView.h"
 
 namespace app {
 
 namespace {
 
+using game::view::Pad;
+using game::view::Player;
+using game::view::Shelf;
+using game::view::Station;
+
 float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
 glm::vec3 Floor(glm::vec3 p) { return {p.x, 0.0f, p.z}; }
-
-// Where the chef stands to touch a shelf: its trigger, else the shelf itself.
-glm::vec3 ShelfSpot(const game::StationLink& link) {
-    for (const auto& c : link.leftrightcolls)
-        if (c) return c->GetTransform().Position();
-    return link.GetTransform().Position();
-}
-
-int Carried(const game::PickManager& pm, std::string_view name) {
-    int n = 0;
-    for (const auto& item : pm.itemList)
-        if (item && (name.empty() || game::NameOf(item->type) == name)) ++n;
-    return n;
-}
-
-// A station that turns an item into itself only moves it round in circles.
-bool TakesWhatItMakes(const game::Station& s, std::string_view item) {
-    return s.outStationLink && s.outStationLink->outStr == item;
-}
-
-bool OpenPad(const game::UnlockManager& p) { return !p.Unlocked() && p.GetObject().ActiveInHierarchy(); }
-
-bool StationPad(const game::UnlockManager& p) { return !p.餐桌解锁 && !p.菜架解锁 && !p.电梯; }
 
 bool Holds(const std::vector<std::string>& items, std::string_view item) {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-}  // namespace
+// What one frame reads of the level, for the goal and the marks alike.
+struct LevelRead {
+    std::optional<Player> player;
+    bool wallet = false;
+    std::int64_t money = 0;
+    std::vector<Station> stations;
+    /// Pads on offer only.
+    std::vector<Pad> pads;
+    std::vector<game::view::Table> tables;
+    std::vector<game::view::Box> boxes;
 
-// Finding components walks every object of the scene (thousands on a full level), so the
-// lists are found again only every few frames; in between, what was destroyed resolves to null.
-struct SceneLists {
-    static constexpr int kRefreshFrames = 30;
-    const engine::Scene* scene = nullptr;
-    std::uint64_t frame = 0;
-    std::vector<game::UnlockManager*> pads;
-    std::vector<game::LinkDesk*> desks;
-    std::vector<game::Station*> stations;
-    std::vector<game::FoodBox*> boxes;
-    std::vector<game::UpgradeUI*> panels;
-    std::vector<engine::Ref<game::UnlockManager>> padRefs;
-    std::vector<engine::Ref<game::LinkDesk>> deskRefs;
-    std::vector<engine::Ref<game::Station>> stationRefs;
-    std::vector<engine::Ref<game::FoodBox>> boxRefs;
-    std::vector<engine::Ref<game::UpgradeUI>> panelRefs;
-
-    template <class T>
-    static void Find(engine::Scene& in, std::vector<T*>& live, std::vector<engine::Ref<T>>& refs) {
-        in.FindObjectsOfType(live);
-        refs.assign(live.begin(), live.end());
-    }
-    template <class T>
-    static void Resolve(std::vector<T*>& live, const std::vector<engine::Ref<T>>& refs) {
-        live.clear();
-        for (const auto& r : refs)
-            if (T* t = r.Get()) live.push_back(t);
-    }
-    void Read(engine::Scene& in) {
-        const std::uint64_t now = in.FrameCount();
-        if (scene == &in && now >= frame && now < frame + kRefreshFrames) {
-            Resolve(pads, padRefs), Resolve(desks, deskRefs), Resolve(stations, stationRefs);
-            Resolve(boxes, boxRefs), Resolve(panels, panelRefs);
-            return;
-        }
-        scene = &in;
-        frame = now;
-        Find(in, pads, padRefs), Find(in, desks, deskRefs), Find(in, stations, stationRefs);
-        Find(in, boxes, boxRefs), Find(in, panels, panelRefs);
-    }
+    explicit LevelRead(const game::view::GameView& view)
+        : player(view.PlayerNow()), wallet(view.HasWallet()), money(view.Money()), stations(view.Stations()),
+          pads(view.Pads()), tables(view.Tables()), boxes(view.Boxes()) {}
 };
 
-namespace {
-Goal GoalFrom(const SceneLists& lists);
 }  // namespace
 
 PadWorth StationPadWorth(const std::vector<std::string>& products, const std::vector<std::string>& takenNow,
@@ -134,100 +73,93 @@ ScreenBox FigureOnScreen(engine::Scene& scene, const glm::vec3& feet, float heig
 
 namespace {
 
-Goal GoalFrom(const SceneLists& lists) {
-    game::PlayerController* pc = game::PlayerController::instance.Get();
-    game::SaveManager* save = game::SaveManager::instance.Get();
-    if (!pc || !save || pc->fraze) return {};
-    const glm::vec3 me = pc->GetTransform().Position();
-    const std::int64_t money = save->MyMoney();
-    const game::PickManager* pm = pc->pickManager.Get();
-    const int carried = pm ? Carried(*pm, "") : 0;
+Goal GoalFrom(const LevelRead& level) {
+    const std::optional<Player>& player = level.player;
+    if (!player || !level.wallet || player->frozen) return {};
+    const glm::vec3 me = player->at;
+    const std::int64_t money = level.money;
+    const int carried = player->hasStack ? player->carried : 0;
 
     // What the shelves take: the open ones now, and every one a station has or will have.
-    const std::vector<game::Station*>& stations = lists.stations;
+    const std::vector<Station>& stations = level.stations;
     std::vector<std::string> takenNow, takenAnywhere;
-    for (const game::Station* s : stations) {
-        if (!s->GetObject().ActiveInHierarchy()) continue;
-        for (const auto& link : s->needStations)
-            if (link && link->GetObject().ActiveInHierarchy()) takenNow.push_back(link->needStr);
-        takenAnywhere.insert(takenAnywhere.end(), s->typeNeed.begin(), s->typeNeed.end());
+    for (const Station& s : stations) {
+        if (!s.active) continue;
+        for (const Shelf& shelf : s.inputs)
+            if (shelf.active) takenNow.push_back(shelf.item);
+        takenAnywhere.insert(takenAnywhere.end(), s.needs.begin(), s.needs.end());
     }
-    for (const game::UnlockManager* p : lists.pads)
-        if (OpenPad(*p) && StationPad(*p)) takenAnywhere.insert(takenAnywhere.end(), p->typeNeed.begin(), p->typeNeed.end());
+    for (const Pad& p : level.pads)
+        if (p.kind == Pad::Kind::Station) takenAnywhere.insert(takenAnywhere.end(), p.needs.begin(), p.needs.end());
 
     // A pad he can pay now: what earns first, then the cheapest; the lift only when nothing
     // else is left to buy. A station that only feeds shelves not open yet earns nothing
     // until one is bought, so it is never the goal.
-    const std::vector<game::UnlockManager*>& pads = lists.pads;
-    const game::UnlockManager* pad = nullptr;
+    const Pad* pad = nullptr;
     PadWorth padWorth = PadWorth::NotYet;
     std::int64_t cheapest = std::numeric_limits<std::int64_t>::max();
     bool otherPads = false;
-    for (const game::UnlockManager* p : pads)
-        otherPads |= OpenPad(*p) && !p->电梯;
-    for (const game::UnlockManager* p : pads) {
-        if (!OpenPad(*p) || (p->电梯 && otherPads)) continue;
-        const std::int64_t left = p->needVale - p->Paid();
+    for (const Pad& p : level.pads) otherPads |= !p.lift;
+    for (const Pad& p : level.pads) {
+        if (p.lift && otherPads) continue;
+        const std::int64_t left = p.left;
         if (left <= 0 || left > money) continue;
-        const PadWorth worth = StationPad(*p) ? StationPadWorth(p->typeOut, takenNow, takenAnywhere) : PadWorth::Helps;
+        const PadWorth worth =
+            p.kind == Pad::Kind::Station ? StationPadWorth(p.products, takenNow, takenAnywhere) : PadWorth::Helps;
         if (worth == PadWorth::NotYet) continue;
-        if (!pad || worth < padWorth || (worth == padWorth && left < cheapest)) cheapest = left, pad = p, padWorth = worth;
+        if (!pad || worth < padWorth || (worth == padWorth && left < cheapest)) cheapest = left, pad = &p, padWorth = worth;
     }
-    if (pad && carried == 0) return {pad->电梯 ? GoalKind::Lift : GoalKind::Pad, Floor(pad->GetTransform().Position())};
+    if (pad && carried == 0) return {pad->lift ? GoalKind::Lift : GoalKind::Pad, Floor(pad->at)};
 
     // Bills waiting on a table.
-    const std::vector<game::LinkDesk*>& desks = lists.desks;
-    const game::LinkDesk* richest = nullptr;
-    for (const game::LinkDesk* d : desks)
-        if (d->MoneyOnTable() > 0 && d->桌面点位 && (!richest || d->MoneyOnTable() > richest->MoneyOnTable())) richest = d;
-    if (richest) return {GoalKind::Bills, Floor(richest->桌面点位->GetTransform().Position())};
+    const game::view::Table* richest = nullptr;
+    for (const game::view::Table& t : level.tables)
+        if (t.bills > 0 && t.top && (!richest || t.bills > richest->bills)) richest = &t;
+    if (richest) return {GoalKind::Bills, Floor(*richest->top)};
 
     // What he carries, to a shelf that takes it.
-    if (pm && carried > 0) {
-        const game::StationLink* best = nullptr;
+    if (player->hasStack && carried > 0) {
+        const Shelf* best = nullptr;
         float nearest = std::numeric_limits<float>::max();
-        for (const game::Station* s : stations)
-            for (const auto& link : s->needStations) {
-                if (!link || link->Full() || Carried(*pm, link->needStr) == 0 || TakesWhatItMakes(*s, link->needStr)) continue;
-                const float d = FlatDistance(me, ShelfSpot(*link));
-                if (d < nearest) nearest = d, best = link.Get();
+        for (const Station& s : stations)
+            for (const Shelf& shelf : s.inputs) {
+                if (shelf.Full() || player->Carrying(shelf.item) == 0 || s.MakesWhatItTakes(shelf.item)) continue;
+                const float d = FlatDistance(me, shelf.spot);
+                if (d < nearest) nearest = d, best = &shelf;
             }
-        if (best) return {GoalKind::Shelf, Floor(ShelfSpot(*best))};
+        if (best) return {GoalKind::Shelf, Floor(best->spot)};
     }
 
     // The box of an ingredient a shelf lacks, the emptiest shelf first.
-    const std::vector<game::FoodBox*>& boxes = lists.boxes;
-    const game::FoodBox* box = nullptr;
+    const game::view::Box* box = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (const game::Station* s : stations)
-        for (const auto& link : s->needStations) {
-            if (!link || link->Full() || TakesWhatItMakes(*s, link->needStr)) continue;
-            for (const game::FoodBox* b : boxes) {
-                if (!b->GetObject().ActiveInHierarchy() || game::NameOf(b->type) != link->needStr) continue;
-                const float d = FlatDistance(me, b->GetTransform().Position()) + 4.0f * static_cast<float>(link->curcount);
-                if (d < best) best = d, box = b;
+    for (const Station& s : stations)
+        for (const Shelf& shelf : s.inputs) {
+            if (shelf.Full() || s.MakesWhatItTakes(shelf.item)) continue;
+            for (const game::view::Box& b : level.boxes) {
+                if (!b.active || b.item != shelf.item) continue;
+                const float d = FlatDistance(me, b.at) + 4.0f * static_cast<float>(shelf.count);
+                if (d < best) best = d, box = &b;
             }
         }
-    if (box && (!pm || carried < std::max(1, pm->最多拿))) return {GoalKind::Box, Floor(box->GetTransform().Position())};
+    if (box && (!player->hasStack || carried < std::max(1, player->stackLimit))) return {GoalKind::Box, Floor(box->at)};
 
     // A station with what it needs and nobody at it.
-    for (const game::Station* s : stations)
-        if (s->CanWork() && !s->haveCooker && s->workpos) return {GoalKind::Work, Floor(s->workpos->GetTransform().Position())};
+    for (const Station& s : stations)
+        if (s.canWork && !s.hasWorker && s.workSpot) return {GoalKind::Work, Floor(*s.workSpot)};
     return {};
 }
 
 }  // namespace
 
-Goal NextGoal(engine::Scene& scene) {
-    SceneLists lists;
-    lists.Read(scene);
-    return GoalFrom(lists);
-}
+Goal NextGoal(engine::Scene& scene) { return GoalFrom(LevelRead(game::view::GameView(scene))); }
 
 void ReadGameView(engine::Runtime& runtime, GameView& out) {
     out.hasChef = false;
     out.chefBox = {};
-    out.standingLabel = nullptr;
+    out.carried = 0;
+    out.handsFull = false;
+    out.standingLabel = {};
     out.goal = {};
     out.places.clear();
     out.workSpots.clear();
@@ -236,46 +168,37 @@ void ReadGameView(engine::Runtime& runtime, GameView& out) {
     if (!scene) return;
     // Build order: the loading scene, then the levels.
     out.firstLevel = runtime.CurrentBuildIndex() == 1;
-    if (game::PlayerController* pc = game::PlayerController::instance.Get()) {
+    if (!out.lists) out.lists = std::make_shared<game::view::KeptLists>();
+    const game::view::GameView view(*scene, *out.lists);
+    const LevelRead level(view);
+    if (const std::optional<Player>& player = level.player) {
         out.hasChef = true;
-        out.chef = pc->GetTransform().Position();
+        out.chef = player->at;
         out.chefBox = FigureOnScreen(*scene, out.chef, kChefHeight, 0.4f);
-        out.carried = 0;
-        out.handsFull = false;
-        if (const game::PickManager* pm = pc->pickManager.Get()) {
-            out.carried = Carried(*pm, "");
-            out.handsFull = pm->maxShow && pm->maxShow->ActiveInHierarchy();
-            out.stackTop = pm->maxShow ? pm->maxShow->GetTransform().Position() : out.chef + glm::vec3(0, kChefHeight, 0);
+        if (player->hasStack) {
+            out.carried = player->carried;
+            out.handsFull = player->handsFull;
         }
     }
-    if (!out.lists) out.lists = std::make_shared<SceneLists>();
-    SceneLists& lists = *out.lists;
-    lists.Read(*scene);
-    for (const game::UnlockManager* p : lists.pads)
-        if (p->unlocking && OpenPad(*p) && p->unlockUI) out.standingLabel = &p->unlockUI->GetObject();
-    out.goal = GoalFrom(lists);
+    for (const Pad& p : level.pads)
+        if (p.playerOn && p.label.IsValid()) out.standingLabel = p.label;
+    out.goal = GoalFrom(level);
 
-    if (const game::SaveManager* save = game::SaveManager::instance.Get()) {
-        const std::int64_t money = save->MyMoney();
-        for (const game::UnlockManager* p : lists.pads)
-            if (OpenPad(*p) && p->unlockUI && p->unlockUI->textMesh && p->needVale - p->Paid() > money)
-                out.unaffordable.push_back(p->unlockUI->textMesh.Get());
-        for (const game::UpgradeUI* panel : lists.panels)
-            for (std::size_t i = 0; i < panel->needMoneyText.size() && i < panel->curNeed.size(); ++i)
-                if (panel->needMoneyText[i] && panel->curNeed[i] > money) out.unaffordable.push_back(panel->needMoneyText[i].Get());
+    if (level.wallet) {
+        for (const Pad& p : level.pads)
+            if (p.priceText.IsValid() && p.left > level.money) out.unaffordable.push_back(p.priceText);
+        for (const game::view::PriceTag& row : view.PanelPrices())
+            if (row.price > level.money) out.unaffordable.push_back(row.text);
     }
 
-    for (const game::FoodBox* b : lists.boxes)
-        if (b->GetObject().ActiveInHierarchy())
-            out.places.push_back({b->GetTransform().Position(), std::string(game::NameOf(b->type)), -1, 0});
-    for (const game::Station* s : lists.stations) {
-        if (!s->GetObject().ActiveInHierarchy()) continue;
-        if (s->workpos) out.workSpots.push_back(Floor(s->workpos->GetTransform().Position()));
-        for (const auto& link : s->needStations)
-            if (link && link->GetObject().ActiveInHierarchy())
-                out.places.push_back({link->GetTransform().Position(), link->needStr, link->curcount, link->maxcount});
-        if (const game::StationLink* o = s->outStationLink.Get(); o && o->GetObject().ActiveInHierarchy())
-            out.places.push_back({o->GetTransform().Position(), o->outStr, o->curcount, o->maxcount});
+    for (const game::view::Box& b : level.boxes)
+        if (b.active) out.places.push_back({b.at, b.item, -1, 0});
+    for (const Station& s : level.stations) {
+        if (!s.active) continue;
+        if (s.workSpot) out.workSpots.push_back(Floor(*s.workSpot));
+        for (const Shelf& shelf : s.inputs)
+            if (shelf.active) out.places.push_back({shelf.at, shelf.item, shelf.count, shelf.capacity});
+        if (s.output && s.output->active) out.places.push_back({s.output->at, s.output->item, s.output->count, s.output->capacity});
     }
 }
 

@@ -2,8 +2,9 @@
 // What the window reads from the game, read-only and in one place: where the
 // chef stands on screen, which pad label belongs to the pad under him, where
 // the next useful thing is, and the kitchen things that get a mark (boxes and
-// shelves with their item, stations' work spots). Nothing here writes to the
-// scene or the store, so drawing can never change what the game saves.
+// shelves with their item, stations' work spots). It reads the game only
+// through the game's view (game/view), which copies values out, so drawing
+// can never change what the game saves.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,16 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/scene/Object.h"
+
 namespace engine {
-class GameObject;
-class UIGraphic;
 class Runtime;
 class Scene;
 }  // namespace engine
+
+namespace game::view {
+class KeptLists;
+}  // namespace game::view
 
 namespace app {
 
@@ -47,8 +52,6 @@ struct ItemPlace {
     int capacity = 0;       ///< most it holds (shelves)
 };
 
-struct SceneLists;
-
 struct GameView {
     bool hasChef = false;
     glm::vec3 chef{0.0f};  ///< the chef's feet
@@ -57,18 +60,17 @@ struct GameView {
     /// What the chef carries, and whether his hands are full (the stack's red tag shows).
     int carried = 0;
     bool handsFull = false;
-    glm::vec3 stackTop{0.0f};  ///< world point above the carried stack
-    /// The label of the pad the chef stands on, or null.
-    const engine::GameObject* standingLabel = nullptr;
+    /// The label of the pad the chef stands on (the object that groups it on screen), or none.
+    engine::ObjectId standingLabel;
     /// The first level: the pointer shows all the time there.
     bool firstLevel = false;
     Goal goal;
     std::vector<ItemPlace> places;
     std::vector<glm::vec3> workSpots;  ///< stations' work spots on the floor
     /// Price texts (pad labels, panel rows) of what the wallet cannot pay now: drawn red.
-    std::vector<const engine::UIGraphic*> unaffordable;
+    std::vector<engine::ObjectId> unaffordable;
     /// The scene's pads, stations, boxes, tables and panels, kept between reads.
-    std::shared_ptr<SceneLists> lists;
+    std::shared_ptr<game::view::KeptLists> lists;
 };
 
 /// Chef height in world units, feet to hat top (the player template's hat).

@@ -305,6 +305,7 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
             Group& g = groups[item.group];
             g.box = Union(g.box, ItemBox(item));
         }
+    const engine::Object* standing = engine::Object::Resolve(view.standingLabel);
     // The chef as labels must leave him: with the tag over his stack when it shows.
     ScreenBox chef = view.hasChef ? view.chefBox : ScreenBox{};
     if (StackTagShows(view)) chef.hi.y += StackTagHeight(scene);
@@ -315,7 +316,7 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
             continue;
         }
         Group& g = it->second;
-        g.look = PlaceLabel(g.box, chef, it->first == view.standingLabel, hud, screenHeight);
+        g.look = PlaceLabel(g.box, chef, it->first == standing, hud, screenHeight);
         auto [at, fresh] = shown.emplace(it->first, g.look.alpha);
         if (!fresh) at->second = Ease(at->second, g.look.alpha, dt);
         g.look.alpha = at->second;
@@ -325,7 +326,7 @@ void UIRenderer::Draw(engine::Runtime& runtime, engine::Scene& scene, float scre
         if (auto* image = dynamic_cast<engine::UIImage*>(item.graphic)) DrawImage(dl, *image, item, flip, font, alpha);
         else if (auto* text = dynamic_cast<engine::UIText*>(item.graphic))
             DrawText(dl, *text, item, flip, font, alpha,
-                     std::find(view.unaffordable.begin(), view.unaffordable.end(), item.graphic) != view.unaffordable.end());
+                     std::find(view.unaffordable.begin(), view.unaffordable.end(), item.graphic->Id()) != view.unaffordable.end());
     };
     bool marksDrawn = false;
     for (const engine::UIDrawItem& item : items) {

@@ -1,6 +1,7 @@
 #include "game/view/GameView.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
@@ -19,6 +20,7 @@
 #include "game/player/PlayerController.h"
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"
+#include "game/progression/UnlockUI.h"
 #include "game/progression/Upgrade.h"
 #include "game/progression/UpgradeUI.h"
 
@@ -61,28 +63,89 @@ Shelf ShelfOf(const StationLink& link, const std::string& item, int capacity) {
     Shelf shelf;
     shelf.item = item;
     shelf.key = link.savestr;
+    shelf.at = link.GetTransform().Position();
     shelf.spot = ShelfSpot(link);
     shelf.zone = ShelfZone(link);
+    shelf.active = link.GetObject().ActiveInHierarchy();
     shelf.count = link.curcount;
     shelf.capacity = capacity;
-    shelf.pickable = link.canbepick;
+    shelf.pickable = link.CanBePick();
     return shelf;
 }
 
+// The pad's flags, in the order the pad itself tests them.
+Pad::Kind KindOf(const UnlockManager& p) {
+    if (p.餐桌解锁) return Pad::Kind::Table;
+    if (p.菜架解锁) return Pad::Kind::Shelf;
+    if (p.电梯) return Pad::Kind::Lift;
+    return Pad::Kind::Station;
+}
+
+// The level of the scene, looked up, not made: a scene without game components has none.
+const Level* LevelIn(const engine::Scene& scene) { return scene.FindSystem<Level>(); }
+
 }  // namespace
+
+struct KeptLists::Found {
+    const engine::Scene* scene = nullptr;
+    std::uint64_t frame = 0;
+    std::vector<engine::Ref<game::Station>> stations;
+    std::vector<engine::Ref<UnlockManager>> pads;
+    std::vector<engine::Ref<LinkDesk>> tables;
+    std::vector<engine::Ref<FoodBox>> boxes;
+    std::vector<engine::Ref<UpgradeUI>> panels;
+
+    template <class T>
+    std::vector<engine::Ref<T>>& Of() {
+        if constexpr (std::is_same_v<T, game::Station>) return stations;
+        else if constexpr (std::is_same_v<T, UnlockManager>) return pads;
+        else if constexpr (std::is_same_v<T, LinkDesk>) return tables;
+        else if constexpr (std::is_same_v<T, FoodBox>) return boxes;
+        else {
+            static_assert(std::is_same_v<T, UpgradeUI>, "KeptLists keeps stations, pads, tables, boxes and panels");
+            return panels;
+        }
+    }
+    template <class T>
+    void FindAll(const engine::Scene& in) {
+        std::vector<T*> live;
+        in.FindObjectsOfType(live);
+        Of<T>().assign(live.begin(), live.end());
+    }
+    void Refresh(const engine::Scene& in) {
+        const std::uint64_t now = in.FrameCount();
+        if (scene == &in && now >= frame && now < frame + kRefreshFrames) return;
+        scene = &in;
+        frame = now;
+        FindAll<game::Station>(in), FindAll<UnlockManager>(in), FindAll<LinkDesk>(in);
+        FindAll<FoodBox>(in), FindAll<UpgradeUI>(in);
+    }
+};
+
+KeptLists::KeptLists() : found(std::make_unique<Found>()) {}
+KeptLists::~KeptLists() = default;
+
+template <class T>
+void GameView::Find(std::vector<T*>& out) const {
+    out.clear();
+    if (!kept) {
+        scene->FindObjectsOfType(out);
+        return;
+    }
+    KeptLists::Found& lists = *kept->found;
+    lists.Refresh(*scene);
+    for (const engine::Ref<T>& ref : lists.Of<T>())
+        if (T* t = ref.Get()) out.push_back(t);
+}
 
 int Player::Carrying(const std::string& item) const { return static_cast<int>(std::count(items.begin(), items.end(), item)); }
 
 std::optional<Player> GameView::PlayerNow() const {
     // The level's registered player, as the game itself reaches it.
-    PlayerController* pc = nullptr;
-    for (const auto& o : scene->Objects())
-        if (PlayerController* c = o->GetComponent<PlayerController>()) {
-            pc = Level::Of(*c).Player();
-            break;
-        }
+    const Level* lv = LevelIn(*scene);
+    const PlayerController* pc = lv ? lv->Player() : nullptr;
     if (!pc) return std::nullopt;
-    const Level& level = Level::Of(*pc);
+    const Level& level = *lv;
     Player p;
     p.at = pc->GetTransform().Position();
     p.frozen = pc->fraze;
@@ -97,6 +160,8 @@ std::optional<Player> GameView::PlayerNow() const {
                 p.items.emplace_back(NameOf(it->type));
             }
         p.stackCount = pm->currentCount;
+        p.stackLimit = pm->最多拿;
+        p.handsFull = pm->maxShow && pm->maxShow->ActiveInHierarchy();
         p.loading = pm->inloading;
         if (const FoodBox* box = pm->foodBox.Get()) p.box = box->Id();
     }
@@ -104,31 +169,35 @@ std::optional<Player> GameView::PlayerNow() const {
 }
 
 std::int64_t GameView::Money() const {
-    for (const auto& o : scene->Objects())
-        if (SaveManager* save = o->GetComponent<SaveManager>()) {
-            SaveManager* keeper = Level::Of(*save).Save();
-            return keeper ? keeper->MyMoney() : 0;
-        }
-    return 0;
+    const Level* lv = LevelIn(*scene);
+    const SaveManager* keeper = lv ? lv->Save() : nullptr;
+    return keeper ? keeper->MyMoney() : 0;
+}
+
+bool GameView::HasWallet() const {
+    const Level* lv = LevelIn(*scene);
+    return lv && lv->Save();
 }
 
 std::vector<Station> GameView::Stations() const {
     std::vector<game::Station*> found;
-    scene->FindObjectsOfType(found);
+    Find(found);
     std::vector<Station> out;
     out.reserve(found.size());
     for (const game::Station* s : found) {
         Station v;
         v.name = s->savestr;
+        v.active = s->GetObject().ActiveInHierarchy();
         if (const engine::GameObject* spot = s->workpos.Get()) v.workSpot = spot->GetTransform().Position();
         v.workZone = WorkZone(*s);
         v.canWork = s->CanWork();
-        v.hasWorker = s->haveCooker;
+        v.hasWorker = s->有厨师();
         for (const auto& ref : s->needStations)
             if (const StationLink* link = ref.Get())
                 // An input shelf's capacity follows its station's (as the shelf itself reads it).
-                v.inputs.push_back(ShelfOf(*link, link->needStr, link->station ? link->station->输入限制 : link->maxcount));
+                v.inputs.push_back(ShelfOf(*link, link->WhatINeed(), link->station ? link->station->输入限制 : link->maxcount));
         if (const StationLink* o = s->outStationLink.Get()) v.output = ShelfOf(*o, o->outStr, o->maxcount);
+        v.needs = s->typeNeed;
         out.push_back(std::move(v));
     }
     return out;
@@ -136,19 +205,32 @@ std::vector<Station> GameView::Stations() const {
 
 std::vector<Pad> GameView::Pads(std::size_t* allPads) const {
     std::vector<UnlockManager*> found;
-    scene->FindObjectsOfType(found);
+    Find(found);
     if (allPads) *allPads = found.size();
     std::vector<Pad> out;
     for (const UnlockManager* p : found) {
         if (p->Unlocked() || !p->GetObject().ActiveInHierarchy()) continue;
-        out.push_back({p->savestr, p->GetTransform().Position(), ZoneOf(p->GetObject()), p->needVale - p->Paid(), p->电梯});
+        Pad v;
+        v.name = p->savestr;
+        v.at = p->GetTransform().Position();
+        v.zone = ZoneOf(p->GetObject());
+        v.left = p->needVale - p->Paid();
+        v.lift = p->电梯;
+        v.kind = KindOf(*p);
+        if (v.kind == Pad::Kind::Station) v.needs = p->typeNeed, v.products = p->typeOut;
+        v.playerOn = p->unlocking;
+        if (const UnlockUI* ui = p->unlockUI.Get()) {
+            v.label = ui->GetObject().Id();
+            if (const engine::UIText* price = ui->textMesh.Get()) v.priceText = price->Id();
+        }
+        out.push_back(std::move(v));
     }
     return out;
 }
 
 std::vector<Table> GameView::Tables() const {
     std::vector<LinkDesk*> found;
-    scene->FindObjectsOfType(found);
+    Find(found);
     std::vector<Table> out;
     for (const LinkDesk* d : found) {
         Table t;
@@ -162,10 +244,11 @@ std::vector<Table> GameView::Tables() const {
 
 std::vector<Box> GameView::Boxes() const {
     std::vector<FoodBox*> found;
-    scene->FindObjectsOfType(found);
+    Find(found);
     std::vector<Box> out;
     for (const FoodBox* b : found)
-        out.push_back({b->Id(), std::string(NameOf(b->type)), b->GetTransform().Position(), ZoneOf(b->GetObject())});
+        out.push_back({b->Id(), std::string(NameOf(b->type)), b->GetTransform().Position(), ZoneOf(b->GetObject()),
+                       b->GetObject().ActiveInHierarchy()});
     return out;
 }
 
@@ -184,7 +267,7 @@ std::vector<UpgradeZone> GameView::UpgradeZones() const {
         }
         v.hasPanel = static_cast<bool>(z->面板);
         const auto* station = z->GetObject().GetComponentInParent<game::Station>();
-        v.stationHasWorker = station && station->haveCooker;
+        v.stationHasWorker = station && station->有厨师();
         v.at = z->GetTransform().Position();
         v.zone = ZoneOf(z->GetObject());
         out.push_back(std::move(v));
@@ -193,12 +276,9 @@ std::vector<UpgradeZone> GameView::UpgradeZones() const {
 }
 
 bool GameView::ChefPlaceFree() const {
-    for (const auto& o : scene->Objects())
-        if (UnlockSort* s = o->GetComponent<UnlockSort>()) {
-            const UnlockSort* sequence = Level::Of(*s).Sequence();
-            return sequence && sequence->大厨空位();
-        }
-    return false;
+    const Level* lv = LevelIn(*scene);
+    const UnlockSort* sequence = lv ? lv->Sequence() : nullptr;
+    return sequence && sequence->大厨空位();
 }
 
 std::optional<Panel> GameView::OpenPanel(engine::ObjectId zoneId) const {
@@ -222,6 +302,16 @@ std::optional<Panel> GameView::OpenPanel(engine::ObjectId zoneId) const {
         const engine::Transform* badge = price ? price->GetTransform().Parent() : nullptr;
         out.buttons.push_back(badge ? badge->GetObject().GetComponentInChildren<engine::UIButton>() : nullptr);
     }
+    return out;
+}
+
+std::vector<PriceTag> GameView::PanelPrices() const {
+    std::vector<UpgradeUI*> found;
+    Find(found);
+    std::vector<PriceTag> out;
+    for (const UpgradeUI* panel : found)
+        for (std::size_t i = 0; i < panel->needMoneyText.size() && i < panel->curNeed.size(); ++i)
+            if (const engine::UIText* text = panel->needMoneyText[i].Get()) out.push_back({text->Id(), panel->curNeed[i]});
     return out;
 }
 

@@ -1,9 +1,12 @@
 // The pointer to the next goal: what it points at on a real level 1, that
-// reading the game for it writes nothing to the store, and when it shows.
+// reading the game for it writes nothing to the store, and when it shows;
+// the prices drawn red and the pad label that makes room for the chef.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <memory>
@@ -14,9 +17,13 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIText.h"
 #include "game/GameComponents.h"
+#include "game/core/Level.h"
 #include "game/core/SaveManager.h"
+#include "game/player/PlayerController.h"
 #include "game/progression/UnlockManager.h"
+#include "game/progression/UnlockUI.h"
 
 namespace {
 
@@ -32,13 +39,18 @@ protected:
         }
     }
     engine::Scene& Scene() { return *runtime->CurrentScene(); }
+    /// The store keeper the level registered, or null.
+    game::SaveManager* Keeper() {
+        const game::Level* level = Scene().FindSystem<game::Level>();
+        return level ? level->Save() : nullptr;
+    }
 
     std::unique_ptr<engine::PreferenceStore> prefs = engine::PreferenceStore::InMemory();
     std::unique_ptr<engine::Runtime> runtime;
 };
 
 TEST_F(WindowGoal, PointsAtThePadThatEarnsFirstAndWritesNothing) {
-    game::SaveManager* save = game::SaveManager::instance.Get();
+    game::SaveManager* save = Keeper();
     ASSERT_NE(save, nullptr);
     std::vector<game::UnlockManager*> pads;
     Scene().FindObjectsOfType(pads);
@@ -88,6 +100,61 @@ TEST_F(WindowGoal, PointsAtThePadThatEarnsFirstAndWritesNothing) {
     save->UpdateMoney(-save->MyMoney());
     ASSERT_EQ(save->MyMoney(), 0);
     EXPECT_NE(app::NextGoal(Scene()).kind, app::GoalKind::Pad);
+}
+
+// A pad's price is drawn red exactly while the wallet holds less than what is left to pay,
+// frame after frame; the label of the pad under the chef is the one marked as his.
+TEST_F(WindowGoal, MarksThePricesTheWalletCannotPayAndThePadUnderTheChef) {
+    game::SaveManager* save = Keeper();
+    ASSERT_NE(save, nullptr);
+    struct Offered {
+        const game::UnlockManager* pad;
+        engine::ObjectId price;
+        std::int64_t left;
+    };
+    std::vector<Offered> offered;
+    std::vector<game::UnlockManager*> pads;
+    Scene().FindObjectsOfType(pads);
+    const game::UnlockManager* sushi = nullptr;
+    for (const game::UnlockManager* p : pads) {
+        if (p->savestr == "make1") sushi = p;
+        if (!p->Unlocked() && p->unlockUI && p->unlockUI->textMesh)
+            offered.push_back({p, p->unlockUI->textMesh.Id(), p->needVale - p->Paid()});
+    }
+    ASSERT_NE(sushi, nullptr);
+    ASSERT_GE(offered.size(), 2u) << "level 1 offers a sushi and a cutting station";
+    const auto [cheapest, dearest] = std::minmax_element(
+        offered.begin(), offered.end(), [](const Offered& a, const Offered& b) { return a.left < b.left; });
+    ASSERT_LT(cheapest->left, dearest->left);
+
+    // Read every frame, as the window does, for longer than the view keeps its lists: each
+    // price is listed once at most, however often the lists were found again.
+    app::GameView view;
+    auto red = [&](engine::ObjectId text) { return std::count(view.unaffordable.begin(), view.unaffordable.end(), text); };
+    for (const std::int64_t wallet : {std::int64_t{0}, cheapest->left - 1, cheapest->left, dearest->left - 1, dearest->left}) {
+        save->UpdateMoney(wallet - save->MyMoney());
+        ASSERT_EQ(save->MyMoney(), wallet);
+        for (int frame = 0; frame < 40; ++frame) {
+            runtime->Simulate(1.0 / 120.0);
+            runtime->EndFrame();
+            app::ReadGameView(*runtime, view);
+        }
+        for (const Offered& o : offered)
+            EXPECT_EQ(red(o.price), o.left > wallet ? 1 : 0) << o.pad->savestr << " with " << wallet << " in the wallet";
+    }
+
+    EXPECT_FALSE(view.standingLabel.IsValid()) << "the chef starts off every pad";
+    const game::Level* level = Scene().FindSystem<game::Level>();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->Player(), nullptr);
+    level->Player()->GetTransform().SetPosition(sushi->GetTransform().Position());
+    for (int i = 0; i < 6; ++i) {
+        runtime->Simulate(1.0 / 120.0);
+        runtime->EndFrame();
+    }
+    ASSERT_TRUE(sushi->unlocking) << "the chef stands on the sushi pad";
+    app::ReadGameView(*runtime, view);
+    EXPECT_EQ(view.standingLabel, sushi->unlockUI->GetObject().Id());
 }
 
 // Which station pads earn: what no shelf takes is a dish; what only a shelf takes waits for it.

@@ -38,6 +38,7 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
 #include "game/GameComponents.h"
+#include "game/core/Level.h"
 #include "game/core/SaveManager.h"
 #include "game/player/PlayerController.h"
 #include "game/progression/UpgradeUI.h"
@@ -312,8 +313,9 @@ TEST_P(WindowBuy, ClickingABuyButtonBuysTheStep) {
     std::string stat, stepBefore, stepAfter;
     std::int64_t price = -1, moneyBefore = -1, moneyAfter = -1;
     bool clickedOnDrawnButton = false;
-    auto panel = [] {
-        game::SaveManager* save = game::SaveManager::instance.Get();
+    auto panel = [&] {
+        const game::Level* level = runtime->CurrentScene()->FindSystem<game::Level>();
+        game::SaveManager* save = level ? level->Save() : nullptr;
         return save ? save->玩家升级面板获取() : nullptr;
     };
     auto zone = [&]() -> engine::GameObject* { return runtime->CurrentScene()->FindByName("PlayerZone"); };

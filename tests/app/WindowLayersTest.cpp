@@ -45,6 +45,7 @@
 #include "engine/ui/UIText.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameComponents.h"
+#include "game/core/Level.h"
 #include "game/player/PlayerController.h"
 #include "game/progression/UnlockUI.h"
 
@@ -106,6 +107,12 @@ protected:
 
     engine::Scene& Scene() { return *runtime->CurrentScene(); }
     glm::vec2 Screen() { return Scene().System<engine::UISystem>().ScreenSize(); }
+    /// The player the level registered, or null.
+    game::PlayerController* LevelPlayer() {
+        const engine::Scene* scene = runtime->CurrentScene();
+        const game::Level* level = scene ? scene->FindSystem<game::Level>() : nullptr;
+        return level ? level->Player() : nullptr;
+    }
 
     /// The wallet pill's screen box, pixels with the origin bottom-left.
     Box Wallet() {
@@ -124,7 +131,7 @@ protected:
     /// The chef's drawn shapes on screen: the bounds of every visual below the player.
     Box Chef() {
         Box box;
-        game::PlayerController* pc = game::PlayerController::instance.Get();
+        game::PlayerController* pc = LevelPlayer();
         engine::Camera* camera = engine::Camera::Main(Scene());
         if (!pc || !camera) {
             ADD_FAILURE() << "no chef or no camera";
@@ -147,8 +154,8 @@ protected:
     }
 
     /// Paints every shape under the chef in `key` (every frame, before it is drawn).
-    static void PaintChef(const glm::vec4& key) {
-        game::PlayerController* pc = game::PlayerController::instance.Get();
+    void PaintChef(const glm::vec4& key) {
+        game::PlayerController* pc = LevelPlayer();
         if (!pc) return;
         std::function<void(engine::GameObject&)> paint = [&](engine::GameObject& o) {
             if (o.visual.HasShape()) o.visual.color = key;
@@ -298,7 +305,7 @@ TEST_F(WindowLayers, EverySizeShowsTheWholeWalletAndAChefWorthFollowing) {
         // The chef as seen at the start: the same frames twice, once with him painted in a
         // key colour; the pixels that change are the ones he really covers on screen (what
         // stands in front of him or draws over him does not count).
-        if (!Run(size, kFrames, [](int) { PaintChef({1, 0, 1, 1}); }, keyedPng.string()))
+        if (!Run(size, kFrames, [this](int) { PaintChef({1, 0, 1, 1}); }, keyedPng.string()))
             GTEST_SKIP() << "no offscreen video on this machine";
         ASSERT_TRUE(Run(size, kFrames, [](int) {}, plainPng.string()));
         const Box shapes = Chef();

@@ -24,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "game/GameComponents.h"
 #include "game/core/GameManager.h"
+#include "game/core/Level.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
@@ -55,7 +56,11 @@ protected:
     engine::Scene& Scene() { return *runtime.CurrentScene(); }
     engine::GameObject& Player() { return *Scene().FindWithTag("Player"); }
     game::PickManager& Hands() { return *Player().GetComponent<game::PickManager>(); }
-    std::int64_t Money() { return game::SaveManager::instance->MyMoney(); }
+    /// The current scene's level, as its components reach it.
+    game::Level& TheLevel() { return Scene().System<game::Level>(); }
+    /// The store keeper the level registered (the level must have one).
+    game::SaveManager& Keeper() { return *TheLevel().Save(); }
+    std::int64_t Money() { return Keeper().MyMoney(); }
 
     void RunSeconds(double s) {
         for (int i = 0, n = static_cast<int>(std::lround(s / kFrame)); i < n; ++i) runtime.Frame(kFrame);
@@ -123,7 +128,7 @@ protected:
         if (!pad) return false;
         engine::Ref<game::UnlockManager> ref = pad;
         StandAt(pad->GetTransform().Position());
-        RunUntil([&] { return !ref || ref->Unlocked() || !game::SaveManager::instance->HaveMoney(); }, 10.0);
+        RunUntil([&] { return !ref || ref->Unlocked() || !Keeper().HaveMoney(); }, 10.0);
         RunSeconds(0.1);
         return !ref || ref->Unlocked();
     }

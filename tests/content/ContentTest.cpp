@@ -50,18 +50,20 @@ TEST_F(ContentRun, LiftArrivalPartIsItsFirstChildAndStartsOff) {
 }
 
 /// Highest chef output value any level can reach: the portions every product must provide.
-int HighestOutputValue(const std::function<void(int)>& startLevel) {
+int HighestOutputValue(const std::function<game::SaveManager&(int)>& startLevel) {
     int highest = 1;
     for (int n = 1; n <= kLevels; ++n) {
-        startLevel(n);
-        for (float v : game::SaveManager::instance->厨师产出数量) highest = std::max(highest, static_cast<int>(v));
+        for (float v : startLevel(n).厨师产出数量) highest = std::max(highest, static_cast<int>(v));
     }
     return highest;
 }
 
 TEST_F(ContentRun, EveryFoodNameHasTheComponentsItsKindNeeds) {
     engine::Resources& res = runtime.GetResources();
-    const int portions = HighestOutputValue([this](int n) { StartLevel(n); });
+    const int portions = HighestOutputValue([this](int n) -> game::SaveManager& {
+        StartLevel(n);
+        return Keeper();
+    });
     std::set<std::string> carryable(game::EnumNames<game::ItemType>::names.begin(),
                                     game::EnumNames<game::ItemType>::names.end());
     std::set<std::string> products(game::EnumNames<game::TypeOut>::names.begin(),
@@ -128,9 +130,10 @@ TEST_P(EveryLevel, RunsHeadlessWithoutAComplaint) {
     EXPECT_EQ(log, "");
     EXPECT_EQ(runtime.CurrentBuildIndex(), level);
     EXPECT_EQ(Money(), 200);
-    ASSERT_NE(game::GameManager::instance, nullptr);
-    EXPECT_EQ(game::GameManager::instance->cur传送带数量, game::GameManager::instance->传送带数量);
-    EXPECT_GT(game::GameManager::instance->传送带数量, 0);
+    const game::GameManager* game = TheLevel().Game();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->cur传送带数量, game->传送带数量);
+    EXPECT_GT(game->传送带数量, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel,
@@ -148,9 +151,10 @@ class EveryBelt : public ContentRun, public ::testing::WithParamInterface<int> {
 TEST_P(EveryBelt, CarriesAPlatePastEveryTable) {
     const int level = GetParam();
     StartLevel(level);
-    ASSERT_NE(game::TableManager::instance, nullptr);
+    const game::TableManager* manager = TheLevel().Tables();
+    ASSERT_NE(manager, nullptr);
     std::vector<game::LinkDesk*> tables;
-    for (const auto& t : game::TableManager::instance->本关全部餐桌) tables.push_back(t.Get());
+    for (const auto& t : manager->本关全部餐桌) tables.push_back(t.Get());
     ASSERT_GE(tables.size(), 4u);
     engine::GameObject* beltObject = nullptr;
     for (engine::Transform* c : tables[0]->GetTransform().Children())

@@ -142,7 +142,7 @@ protected:
     std::optional<std::string> NextPurchase() {
         auto visible = [&](game::UnlockManager* p) { return p && p->GetObject().ActiveInHierarchy(); };
         std::vector<std::string> order;
-        game::UnlockSort* sort = game::UnlockSort::instance.Get();
+        game::UnlockSort* sort = TheLevel().Sequence();
         // Station pads first (chef, then cutting), then shelves, then tables, the lift last.
         for (const auto& pad : sort->大厨位)
             if (pad) order.push_back(pad->GetComponent<game::UnlockManager>()->savestr);
@@ -158,8 +158,8 @@ protected:
 
     /// The next thing on offer, whatever it costs, and what it costs.
     std::optional<std::int64_t> NextPrice() {
-        auto* sort = game::UnlockSort::instance.Get();
-        game::SaveManager& save = *game::SaveManager::instance;
+        auto* sort = TheLevel().Sequence();
+        game::SaveManager& save = Keeper();
         if (sort->大厨空位() && sort->雇人系统 && sort->雇人系统->ActiveInHierarchy() && save.GetCost("雇用厨师", -1) > 0)
             return static_cast<std::int64_t>(save.GetCost("雇用厨师", -1));
         std::optional<std::int64_t> best;
@@ -170,9 +170,9 @@ protected:
 
     /// Buys a hire from the hire panel when the level needs one to offer its next chef place.
     bool Hire() {
-        auto* sort = game::UnlockSort::instance.Get();
+        auto* sort = TheLevel().Sequence();
         if (!sort->大厨空位() || !sort->雇人系统 || !sort->雇人系统->ActiveInHierarchy()) return false;
-        game::SaveManager& save = *game::SaveManager::instance;
+        game::SaveManager& save = Keeper();
         float cost = save.GetCost("雇用厨师", -1);
         if (cost < 0 || Money() < static_cast<std::int64_t>(cost)) return false;
         engine::GameObject* zone = nullptr;
@@ -242,7 +242,7 @@ TEST_P(Playthrough, ReachesTheLiftByStandingInPlaces) {
         // offer: these runs check that every pad, shelf, hire and the stairs can be reached
         // and every stage produced, without playing the whole grind (level 1 earns it all).
         if (patron)
-            if (auto price = NextPrice(); price && *price > Money()) game::SaveManager::instance->UpdateMoney(*price - Money());
+            if (auto price = NextPrice(); price && *price > Money()) Keeper().UpdateMoney(*price - Money());
     }
     RecordProperty("game_seconds", std::to_string(Scene().Time()));
     EXPECT_TRUE(ended) << "stuck after " << Scene().Time() << " s: " << Status();
