@@ -3,8 +3,9 @@
 // the front-end is a module beside the program (see app/FrontEndModule.h),
 // loaded only when a window opens; in the browser it is linked in. The module
 // holds none of the game or the engine: it uses the program's, so the two must
-// come from the same build. The table says which build the module was made
-// by, so one left over from another is refused instead of misread.
+// come from the same build. The table gives its version and the sizes of what
+// the program hands over, so a module left over from another build is refused
+// instead of misread.
 
 #include <cstddef>
 #include <filesystem>
