@@ -17,8 +17,7 @@
 #include <vector>
 
 #ifdef SUSHIYA_WINDOW
-#include "app/window/Window.h"
-#include "app/window/WindowPlacement.h"
+#include "app/FrontEndModule.h"
 #endif
 #include "app/ContentCheck.h"
 #include "app/PageHooks.h"
@@ -217,6 +216,19 @@ private:
 int RunSession(const Options& options, const char* argv0) {
     game::view::RegisterGame();
     if (options.checkContent) return RunContentCheck(FindContent(options, argv0));
+#ifdef SUSHIYA_WINDOW
+    // Before anything is opened or written: without its front-end a windowed run
+    // ends here, with the store untouched.
+    const FrontEnd* frontEnd = nullptr;
+    if (!options.headless) {
+        std::string error;
+        frontEnd = LoadFrontEnd(error);
+        if (!frontEnd) {
+            std::fprintf(stderr, "sushiya: %s\n", error.c_str());
+            return 2;
+        }
+    }
+#endif
 
     fs::path prefsFile = options.prefs.empty() ? engine::PreferenceStore::DefaultFile() : fs::path(options.prefs);
     if (!options.stateJson.empty() && !CanWrite("--state-json", options.stateJson)) return 2;
@@ -259,7 +271,7 @@ int RunSession(const Options& options, const char* argv0) {
         };
         runtime.LoadSceneNow(0);
 #ifdef SUSHIYA_WINDOW
-        if (!options.headless) {
+        if (frontEnd) {
             WindowOptions w;
             w.screenshot = options.screenshot;
             w.frames = options.frames;
@@ -267,14 +279,14 @@ int RunSession(const Options& options, const char* argv0) {
             w.width = options.windowWidth;
             w.height = options.windowHeight;
             // A played window is remembered; scripted pictures leave the player's settings alone.
-            if (options.screenshot.empty()) w.settingsFile = WindowSettingsFile().string();
+            if (options.screenshot.empty()) w.settingsFile = frontEnd->windowSettingsFile().string();
             auto perFrame = [&] {
                 PageFrame(runtime);
                 if (autoplay) autoplay->BeforeFrame();
                 recording.Check();
                 return watch.Continue();
             };
-            WindowResult r = RunWindow(runtime, w, perFrame, [] { return stopRequested.load(); });
+            WindowResult r = frontEnd->runWindow(runtime, w, perFrame, [] { return stopRequested.load(); });
             PageDetach();
             if (r != WindowResult::NoDisplay) return finish(r == WindowResult::Finished);
             if (!options.screenshot.empty()) {

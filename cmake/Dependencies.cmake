@@ -25,8 +25,12 @@ add_library(sushiya_deps INTERFACE)
 target_include_directories(sushiya_deps SYSTEM INTERFACE ${RECAST_INCLUDE_DIR} ${STB_INCLUDE_DIR})
 target_link_libraries(sushiya_deps INTERFACE
   SQLite::SQLite3 nlohmann_json::nlohmann_json glm::glm CLI11::CLI11
-  PkgConfig::BULLET PkgConfig::SDL2 ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
+  PkgConfig::BULLET ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB} Threads::Threads)
 target_compile_definitions(sushiya_deps INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
+# Only the window front-end and the engine's SDL backends use SDL: not in sushiya_deps,
+# so the headless program does not load it (nor the display and sound clients it needs).
+add_library(sushiya_sdl INTERFACE)
+target_link_libraries(sushiya_sdl INTERFACE PkgConfig::SDL2)
 
 
 find_package(GTest REQUIRED)

@@ -27,6 +27,8 @@ sushiya_web_library(sushiya_web_sqlite sqlite3)
 target_include_directories(sushiya_web_sqlite SYSTEM INTERFACE "${web_inc}")
 sushiya_web_library(sushiya_web_sdl2 SDL2)
 target_include_directories(sushiya_web_sdl2 SYSTEM INTERFACE "${web_inc}/SDL2")
+add_library(sushiya_sdl INTERFACE)
+target_link_libraries(sushiya_sdl INTERFACE sushiya_web_sdl2)
 sushiya_web_library(sushiya_web_imgui imgui)
 target_include_directories(sushiya_web_imgui SYSTEM INTERFACE "${web_inc}/imgui")
 

@@ -1,10 +1,8 @@
 #include "engine/audio/AudioService.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/audio/AudioClipLibrary.h"
-#include "engine/audio/SdlAudioBackend.h"
 
 namespace engine {
 
@@ -14,19 +12,6 @@ AudioService::AudioService(Runtime& runtime) : backend(std::make_unique<AudioRec
 }
 
 AudioService::~AudioService() = default;
-
-bool AudioService::OpenDevice() {
-    std::string error;
-    std::unique_ptr<SdlAudioBackend> device = SdlAudioBackend::Open(error);
-    if (!device) {
-        if (!reportedNoDevice)
-            std::fprintf(stderr, "sushiya: no sound device (%s); playing without sound\n", error.c_str());
-        reportedNoDevice = true;
-        return false;
-    }
-    SetBackend(std::move(device));
-    return true;
-}
 
 void AudioService::SetBackend(std::unique_ptr<AudioBackend> replacement) {
     if (!replacement) return;

@@ -25,7 +25,8 @@ public:
     ~AudioService() override;
 
     /// Switches to SDL's sound device; false (one message on stderr for the
-    /// run, the current backend kept) when there is none.
+    /// run, the current backend kept) when there is none. Defined with the SDL
+    /// backend (sushiya_engine_sdl), which only programs that open a window link.
     bool OpenDevice();
     /// Replaces the backend; voices of the old one stop.
     void SetBackend(std::unique_ptr<AudioBackend> backend);

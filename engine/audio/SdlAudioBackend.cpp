@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioService.h"
 
 namespace engine {
 
@@ -79,6 +82,20 @@ void SdlAudioBackend::SetVolume(VoiceId voice, float volume) {
 }
 
 int SdlAudioBackend::OutputRate() const { return device->mixer ? device->mixer->OutputRate() : 0; }
+
+// Here rather than in AudioService.cpp: only programs that link SDL can open its device.
+bool AudioService::OpenDevice() {
+    std::string error;
+    std::unique_ptr<SdlAudioBackend> device = SdlAudioBackend::Open(error);
+    if (!device) {
+        if (!reportedNoDevice)
+            std::fprintf(stderr, "sushiya: no sound device (%s); playing without sound\n", error.c_str());
+        reportedNoDevice = true;
+        return false;
+    }
+    SetBackend(std::move(device));
+    return true;
+}
 
 int SdlAudioBackend::ActiveVoiceCount() const {
     SDL_LockAudioDevice(device->id);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/haptics/HapticsService.h"
+
 namespace engine {
 
 struct GamepadRumble::Controller {
@@ -40,5 +42,8 @@ void GamepadRumble::Vibrate(std::int64_t milliseconds) {
 }
 
 bool GamepadRumble::HasVibrator() { return Acquire() && SDL_GameControllerHasRumble(controller->pad); }
+
+// Here rather than in HapticsService.cpp: only programs that link SDL have the rumble.
+void HapticsService::OpenGamepadRumble() { SetVibrator(std::make_unique<GamepadRumble>()); }
 
 }  // namespace engine

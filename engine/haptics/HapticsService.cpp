@@ -1,7 +1,5 @@
 #include "engine/haptics/HapticsService.h"
 
-#include "engine/haptics/GamepadRumble.h"
-
 namespace engine {
 
 HapticsService::HapticsService(Runtime& runtime) : vibrator(std::make_unique<VibrationRecorder>(&runtime)) {}
@@ -13,8 +11,6 @@ void HapticsService::Vibrate(std::int64_t milliseconds) {
 void HapticsService::SetVibrator(std::unique_ptr<Vibrator> replacement) {
     if (replacement) vibrator = std::move(replacement);
 }
-
-void HapticsService::OpenGamepadRumble() { SetVibrator(std::make_unique<GamepadRumble>()); }
 
 VibrationRecorder* HapticsService::Recorder() { return dynamic_cast<VibrationRecorder*>(vibrator.get()); }
 

@@ -30,7 +30,8 @@ public:
 
     /// Replaces the vibrator (null is ignored).
     void SetVibrator(std::unique_ptr<Vibrator> replacement);
-    /// Switches to rumble on the first game controller (SDL).
+    /// Switches to rumble on the first game controller (SDL). Defined with the SDL
+    /// backends (sushiya_engine_sdl), which only programs that open a window link.
     void OpenGamepadRumble();
     Vibrator& GetVibrator() { return *vibrator; }
     /// The vibrator when it is the recorder, otherwise nullptr.
