@@ -166,9 +166,9 @@ void Station::CompleteProduct() {
         if (inRange) ReleasePlayer();
     };
     if (OutputBlocked()) return hold();
-    const std::string* product = NameAt(typeOut, 当前解锁idx, "product");
+    const ItemKind* product = KindAt(outItems, 当前解锁idx, "product");
     if (!product) return hold();
-    const std::string path = "Food/" + *product;
+    const std::string path = "Food/" + std::string(NameOf(*product));
     const engine::Template* tmpl = Res(*this).LoadTemplate(path);
     if (!tmpl) {
         Report("no product template \"" + path + "\"; the ingredients wait on the board");
@@ -198,6 +198,13 @@ void Station::CompleteProduct() {
         else
             out->MakeOverOne(&made);
     }
+    LevelEvent madeEvent;
+    madeEvent.kind = LevelEventKind::ProductMade;
+    madeEvent.source = Id();
+    madeEvent.at = made.GetTransform().Position();
+    madeEvent.item = *product;
+    madeEvent.amount = 厨师制作品质;
+    Level::Of(*this).Raise(madeEvent);
     if (engine::GameObject* used = 当前准备食物.Get()) GetScene().Destroy(*used);
     备菜完成 = false;
     if (CanWork())
@@ -231,16 +238,20 @@ void Station::ShowKnife(bool show) {
 
 // --- setup, unlock and save -------------------------------------------------------------
 
-void Station::Init(std::int32_t index, std::string_view save, const std::vector<std::string>& needs,
-                   const std::vector<std::string>& outs, std::string_view cooktype, std::int32_t 默认有几个,
+void Station::Init(std::int32_t index, std::string_view save, const std::vector<ItemKind>& needs,
+                   const std::vector<ItemKind>& outs, std::string_view cooktype, std::int32_t 默认有几个,
                    std::int32_t unlockIndex, const std::vector<std::int32_t>& needmoys) {
     savestr = std::string(save);
     if (!Prefs(*this).HasKey(HaveCraftKey())) StoreInt(HaveCraftKey(), 0);
     player = GetScene().FindWithTag("Player");
     indexx = index;
     defultCount = 默认有几个;
-    typeNeed = needs;
-    typeOut = outs;
+    needItems = needs;
+    outItems = outs;
+    typeNeed.clear();
+    for (ItemKind k : needItems) typeNeed.emplace_back(NameOf(k));
+    typeOut.clear();
+    for (ItemKind k : outItems) typeOut.emplace_back(NameOf(k));
     cookType = std::string(cooktype);
     needMoneys = needmoys;
 
@@ -323,7 +334,7 @@ void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
 }
 
 void Station::AddInputShelf(std::int32_t i) {
-    const std::string* ingredient = NameAt(typeNeed, i, "ingredient");
+    const ItemKind* ingredient = KindAt(needItems, i, "ingredient");
     if (!ingredient) return;
     engine::GameObject* rack = 输入架子位置.Get();
     if (!rack) {
@@ -341,7 +352,7 @@ void Station::AddInputShelf(std::int32_t i) {
 }
 
 void Station::InitOutputShelf(std::int32_t k) {
-    const std::string* product = NameAt(typeOut, k, "product");
+    const ItemKind* product = KindAt(outItems, k, "product");
     StationLink* out = outStationLink.Get();
     if (!product || !out) return;
     const std::int32_t count = ReadBounded(Prefs(*this), OutKey(k), 0, 输出限制, "the output shelf's capacity (输出限制)");
@@ -472,11 +483,10 @@ void Station::HIdeUP() {
 
 // --- helpers ---------------------------------------------------------------------------
 
-const std::string* Station::NameAt(const std::vector<std::string>& names, std::int32_t index,
-                                   const char* what) const {
-    if (index >= 0 && index < static_cast<std::int32_t>(names.size())) return &names[static_cast<std::size_t>(index)];
+const ItemKind* Station::KindAt(const std::vector<ItemKind>& kinds, std::int32_t index, const char* what) const {
+    if (index >= 0 && index < static_cast<std::int32_t>(kinds.size())) return &kinds[static_cast<std::size_t>(index)];
     Report(std::string(what) + " index " + std::to_string(index) + " is outside the " +
-           std::to_string(names.size()) + " " + what + "s the level gives");
+           std::to_string(kinds.size()) + " " + what + "s the level gives");
     return nullptr;
 }
 
