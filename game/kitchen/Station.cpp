@@ -289,10 +289,10 @@ std::string Station::UnlockIndexKey() const { return keys::UnlockedShelf(savestr
 std::int32_t Station::BoundUnlockIndex(std::int32_t stored) {
     // A shelf pad is offered while another ingredient follows, and paying it moves to the
     // next product only while there is one: the index never passes either list's end.
-    const auto reach = static_cast<std::int32_t>(std::min(typeNeed.size(), typeOut.size())) - 1;
+    const auto reach = static_cast<std::int32_t>(std::min(needItems.size(), outItems.size())) - 1;
     return BoundStored(Prefs(*this), UnlockIndexKey(), stored, 0, std::max(reach, 0),
-                       "the " + std::to_string(typeNeed.size()) + " ingredients and " +
-                           std::to_string(typeOut.size()) + " products of station " + savestr);
+                       "the " + std::to_string(needItems.size()) + " ingredients and " +
+                           std::to_string(outItems.size()) + " products of station " + savestr);
 }
 
 std::int32_t Station::LargestInputCapacity() const {
@@ -310,7 +310,7 @@ std::int32_t Station::LargestInputCapacity() const {
 void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
     if (init) {
         // Only the highest shelf gets the default.
-        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(typeNeed.size()) &&
+        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(needItems.size()) &&
             !Prefs(*this).HasKey(NeedKey(curCountIndex)))
             StoreInt(NeedKey(curCountIndex), defultCount);
         for (std::int32_t i = 0; i <= curCountIndex; ++i) AddInputShelf(i);
@@ -318,7 +318,7 @@ void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
         AddInputShelf(curCountIndex);
     }
     if (init) {
-        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(typeOut.size()) &&
+        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(outItems.size()) &&
             !Prefs(*this).HasKey(OutKey(curCountIndex)))
             StoreInt(OutKey(curCountIndex), 0);
         if (engine::GameObject* rack = 输出架子位置.Get()) {
@@ -400,7 +400,7 @@ void Station::SpawnWorker(bool init) {
 }
 
 void Station::刷新当前可解锁菜架() {
-    if (当前解锁idx + 1 >= static_cast<std::int32_t>(typeNeed.size())) return;
+    if (当前解锁idx + 1 >= static_cast<std::int32_t>(needItems.size())) return;
     const std::int32_t next = 当前解锁idx + 1;
     if (next < 0 || next >= static_cast<std::int32_t>(needMoneys.size())) {
         Report("shelf " + std::to_string(next) + " has no price (the level gives " +
@@ -433,7 +433,7 @@ void Station::刷新厨师数据() {
 }
 
 void Station::当解锁菜架时保存() {
-    if (StoredInt(UnlockIndexKey()) + 1 >= static_cast<std::int32_t>(typeOut.size())) return;
+    if (StoredInt(UnlockIndexKey()) + 1 >= static_cast<std::int32_t>(outItems.size())) return;
     StoreInt(UnlockIndexKey(), 当前解锁idx + 1);
     当前解锁idx = StoredInt(UnlockIndexKey());
     InitAllNeedAndOut(当前解锁idx, false);
@@ -441,7 +441,7 @@ void Station::当解锁菜架时保存() {
     OpenHiring();
 
     const bool qualifies = OpensStairs(StoredLevel(), savestr);
-    if (qualifies && StoredInt(UnlockIndexKey()) + 1 == static_cast<std::int32_t>(typeOut.size())) OpenStairs();
+    if (qualifies && StoredInt(UnlockIndexKey()) + 1 == static_cast<std::int32_t>(outItems.size())) OpenStairs();
 }
 
 bool Station::厨师满级() {

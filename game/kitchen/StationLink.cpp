@@ -65,7 +65,7 @@ void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string
                 Report("no need-icon template \"Others/gantanhao\"");
             }
         }
-        const std::string picture = "FoodIcons/" + needStr;
+        const std::string picture = "FoodIcons/" + std::string(name);
         if (const engine::Sprite* sprite = Res(*this).LoadSprite(picture)) {
             if (engine::GameObject* shown = spriteRenderer.Get()) shown->visual.sprite = sprite->path;
         } else {
