@@ -47,10 +47,9 @@ Level& Level::Of(const engine::Component& c) { return c.GetScene().System<Level>
 
 void Level::Raise(const LevelEvent& event) { pending.push_back(event); }
 
-void Level::Listen(LevelEventKind kind, const engine::Component& listener,
-                   std::function<void(const LevelEvent&)> react) {
-    listeners.push_back({kind, engine::Ref<engine::Component>(const_cast<engine::Component&>(listener)),
-                         std::move(react)});
+void Level::Listen(LevelEventKind kind, engine::Component& listener, std::function<void(const LevelEvent&)> react) {
+    // A listener added by a reaction joins after the hand-out: the list does not move under it.
+    (handingOut ? joining : listeners).push_back({kind, engine::Ref<engine::Component>(listener), std::move(react)});
 }
 
 void Level::Deliver() {
@@ -59,20 +58,22 @@ void Level::Deliver() {
         delivered.clear();
         deliveredFrame = frame;
     }
+    handingOut = true;
     for (int round = 0; round < kDeliveryRounds && !pending.empty(); ++round) {
         delivering.swap(pending);
         for (const LevelEvent& event : delivering) {
             delivered.push_back(event);
-            // Listeners added meanwhile hear from the next event on.
-            const std::size_t count = listeners.size();
-            for (std::size_t i = 0; i < count; ++i) {
-                if (listeners[i].kind != event.kind || !listeners[i].owner) continue;
-                listeners[i].react(event);
-            }
+            for (const Listener& listener : listeners)
+                if (listener.kind == event.kind && listener.owner) listener.react(event);
         }
         delivering.clear();
     }
+    handingOut = false;
     std::erase_if(listeners, [](const Listener& l) { return !l.owner; });
+    if (!joining.empty()) {
+        for (Listener& l : joining) listeners.push_back(std::move(l));
+        joining.clear();
+    }
 }
 
 void Level::FixedStep(double) { Deliver(); }
@@ -329,8 +330,13 @@ void Level::BindCustomers(engine::Ref<CustomerManager>& ref, engine::GameObject&
     ref = o.GetComponent<CustomerManager>();
 }
 
-void Level::KeepBelt(std::vector<engine::Ref<LinearConveyor>>& belts, LinearConveyor& belt) { belts.emplace_back(belt); }
-void Level::KeepCurvedBelt(std::vector<engine::Ref<RadialConveyor>>& belts, RadialConveyor& belt) { belts.emplace_back(belt); }
+void Level::KeepBelt(std::vector<engine::Ref<LinearConveyor>>& belts, LinearConveyor& belt) {
+    belts.emplace_back(belt);
+}
+
+void Level::KeepCurvedBelt(std::vector<engine::Ref<RadialConveyor>>& belts, RadialConveyor& belt) {
+    belts.emplace_back(belt);
+}
 
 void Level::AddTableForCustomers(const engine::Ref<CustomerManager>& ref, LinkDesk& table, engine::GameObject& facing) {
     if (CustomerManager* customers = ref.Get()) {

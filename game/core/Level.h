@@ -115,8 +115,9 @@ public:
     /// hand-out, after the ones already waiting.
     void Raise(const LevelEvent& event);
     /// Calls `react` with every event of `kind` while `listener` exists (a destroyed
-    /// listener is dropped; one switched off still hears). Listen in a creation hook.
-    void Listen(LevelEventKind kind, const engine::Component& listener, std::function<void(const LevelEvent&)> react);
+    /// listener is dropped; one switched off still hears). Listen in a creation hook; one
+    /// added by a reaction hears from the next hand-out on.
+    void Listen(LevelEventKind kind, engine::Component& listener, std::function<void(const LevelEvent&)> react);
     /// The events handed out so far in the current frame, in order; between frames, the
     /// whole last frame's. Read-only, for the view and tests.
     const std::vector<LevelEvent>& FrameEvents() const { return delivered; }
@@ -261,6 +262,8 @@ private:
     std::vector<LevelEvent> delivered;
     std::uint64_t deliveredFrame = 0;
     std::vector<Listener> listeners;
+    std::vector<Listener> joining;
+    bool handingOut = false;
     std::vector<engine::Ref<Money>> bills;
     engine::Ref<GameManager> game;
     engine::Ref<SaveManager> save;
