@@ -89,6 +89,11 @@ TEST(LevelEvents, AReactionsEventGoesOutInTheSameHandOutAndAGoneListenerHearsNot
     // The table's listener makes a product of it; the product's listener hears it at once after.
     level.Listen(game::LevelEventKind::TableCleared, raiser, [&](const game::LevelEvent& e) {
         order.push_back("table " + std::to_string(e.table));
+        // A listener that joins now hears from the next hand-out on.
+        level.Listen(game::LevelEventKind::ProductMade, raiser,
+                     [&order, table = e.table](const game::LevelEvent&) {
+                         order.push_back("late " + std::to_string(table));
+                     });
         game::LevelEvent made;
         made.kind = game::LevelEventKind::ProductMade;
         made.item = game::ItemKind::寿司_B;
@@ -111,6 +116,10 @@ TEST(LevelEvents, AReactionsEventGoesOutInTheSameHandOutAndAGoneListenerHearsNot
     EXPECT_EQ(level.PendingEvents(), 0u);
     ASSERT_EQ(level.FrameEvents().size(), 2u);
     EXPECT_EQ(level.FrameEvents()[1].kind, game::LevelEventKind::ProductMade);
+
+    raiser.updateTable = 8;
+    scene.Frame(0.02);
+    EXPECT_EQ(order, (std::vector<std::string>{"table 7", "made 寿司_B", "table 8", "made 寿司_B", "late 7"}));
 }
 
 TEST(Level, EachSceneSeesItsOwnSubsystemsAndAGoneOneReadsAsAbsent) {
