@@ -101,8 +101,8 @@ public:
     bool Full();
     /// curcount ≤ 0.
     bool Empty() const { return curcount <= 0; }
-    /// needItem.
-    std::optional<ItemKind> WhatINeed() const { return needItem; }
+    /// needStr: the name of what an input shelf takes, for the view.
+    const std::string& WhatINeed() const { return needStr; }
     /// canbepick.
     bool CanBePick() const { return canbepick; }
     /// The shelf variant of the throw arc: `food` flies to `target` (local to putpos)
