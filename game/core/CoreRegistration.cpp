@@ -8,9 +8,8 @@
 #include "game/core/Item.h"
 #include "game/core/SaveManager.h"
 #include "game/core/ThingsLink.h"
+#include "game/core/Level.h"
 #include "game/core/Waiting.h"
-#include "game/player/FoodBox.h"
-#include "game/player/PickManager.h"
 
 namespace game {
 

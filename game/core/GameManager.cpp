@@ -9,11 +9,6 @@
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveKeys.h"
 #include "game/core/SaveManager.h"
-#include "game/dining/CustomerManager.h"
-#include "game/dining/LinearConveyor.h"
-#include "game/dining/LinkDesk.h"
-#include "game/dining/RadialConveyor.h"
-#include "game/player/PlayerController.h"
 #include "game/core/Level.h"
 #include "game/core/Problems.h"
 
@@ -38,9 +33,9 @@ void GameManager::Awake() {
     Level::Of(*this).Register(*this);
     RuntimeOf(*this).targetFrameRate = 120;
     saveManager = GetObject().GetComponent<SaveManager>();
-    customerManager = GetObject().GetComponent<CustomerManager>();
+    Level::BindCustomers(customerManager, GetObject());
     engine::Scene& scene = GetScene();
-    if (engine::GameObject* player = Tagged(scene, "Player")) playerController = player->GetComponent<PlayerController>();
+    if (engine::GameObject* player = Tagged(scene, "Player")) Level::BindPlayerOn(playerController, *player);
     infoParent = Tagged(scene, "UIRoot2");
     craftPool = Tagged(scene, "craftpool");
     craftSpawnPos = Tagged(scene, "craftspawnpos");
@@ -64,28 +59,23 @@ void GameManager::刷新数据() {
 }
 
 void GameManager::SetBeltSpeed() {
-    for (auto& belt : chuansong)
-        if (belt) belt->speed = 传送带速度;
-    for (auto& belt : chuansongwan)
-        if (belt) belt->speed = 传送带速度;
+    for (const auto& belt : chuansong) Level::SetBeltSpeed(belt, 传送带速度);
+    for (const auto& belt : chuansongwan) Level::SetCurvedBeltSpeed(belt, 传送带速度);
 }
 
 void GameManager::AddChuanSong(LinearConveyor& linear) {
-    chuansong.push_back(&linear);
+    Level::KeepBelt(chuansong, linear);
     if (++cur传送带数量 == 传送带数量) SetBeltSpeed();
 }
 
 void GameManager::AddChuanSongWan(RadialConveyor& linear) {
-    chuansongwan.push_back(&linear);
+    Level::KeepCurvedBelt(chuansongwan, linear);
     if (++cur传送带数量 == 传送带数量) SetBeltSpeed();
 }
 
 void GameManager::增加排队餐桌(LinkDesk& linkDesk, engine::GameObject& pos, engine::GameObject& pos3) {
     cashandeat.push_back(&pos);
-    if (customerManager) {
-        customerManager->看向点.push_back(&pos3);
-        customerManager->linkDesks.push_back(&linkDesk);
-    }
+    Level::AddTableForCustomers(customerManager, linkDesk, pos3);
 }
 
 glm::vec3 GameManager::GetNearleastPos(const glm::vec3& pos) const {
@@ -128,11 +118,11 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     co_await engine::WaitSeconds{2.0};
 
     double walk = 0.0;
-    if (dianti && playerController) {
+    if (engine::Transform* playerAt = Level::PlayerTransform(playerController); dianti && playerAt) {
         if (engine::Transform* first = dianti->GetTransform().Child(0)) first->GetObject().SetActive(true);
         MultiHaptic::HapTic(*this, 2);
-        playerController->Fraze();
-        engine::GameObject& player = playerController->GetObject();
+        Level::PlayerIntoLift(playerController);
+        engine::GameObject& player = playerAt->GetObject();
         float d = glm::distance(player.GetTransform().Position(), dianti->GetTransform().Position());
         player.GetTransform().SetParent(&dianti->GetTransform(), true);
         engine::Tween::LocalMove(player, glm::vec3(0.0f), d * 0.5);
@@ -141,7 +131,7 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
     }
     co_await engine::WaitSeconds{walk};
 
-    if (playerController) playerController->StopByFraze();
+    Level::PlayerStopInLift(playerController);
     co_await engine::WaitSeconds{1.0};
 
     if (dianti) engine::Tween::LocalMoveY(*dianti, 65.0f, 3.8).SetLink(*dianti);
@@ -161,12 +151,13 @@ engine::Routine GameManager::EndAnimsSort(engine::Ref<engine::GameObject> dianti
 void GameManager::生成电梯下来() {
     engine::PreferenceStore& prefs = Prefs(*this);
     int level = prefs.GetInt(keys::kLevel);
-    if (level > 1 && prefs.GetInt(DtKey(level)) == 0 && playerController) {
+    engine::Transform* playerAt = Level::PlayerTransform(playerController);
+    if (level > 1 && prefs.GetInt(DtKey(level)) == 0 && playerAt) {
         if (fill) fill->SetActive(false);
         const engine::Template* tmpl = Res(*this).LoadTemplate("Others/电梯");
         if (tmpl) {
             engine::GameObject& lift = GetScene().Instantiate(*tmpl);
-            engine::Transform& player = playerController->GetTransform();
+            engine::Transform& player = *playerAt;
             lift.GetTransform().SetPosition(player.Position() - glm::vec3(0.0f, 10.0f, 0.0f));
             player.SetParent(&lift.GetTransform(), false);
             player.SetLocalPosition(glm::vec3(0.0f));
@@ -180,28 +171,29 @@ void GameManager::生成电梯下来() {
 
 engine::Routine GameManager::电梯下来ANIM(engine::Ref<engine::GameObject> dianti) {
     dt = dianti;
-    if (playerController) playerController->fraze = true;
+    Level::HoldPlayer(playerController, true);
     if (dianti) engine::Tween::LocalMoveY(*dianti, 0.0f, 1.2).SetLink(*dianti);
     co_await engine::WaitSeconds{1.2};
 
     if (dianti)
         if (engine::Transform* first = dianti->GetTransform().Child(0)) first->GetObject().SetActive(true);
     MultiHaptic::HapTic(*this, 2);
-    if (playerController) {
-        playerController->fraze = false;
+    if (engine::Transform* playerAt = Level::PlayerTransform(playerController)) {
+        Level::HoldPlayer(playerController, false);
         engine::Transform* home = GetTransform().Parent();
-        playerController->GetTransform().SetParent(home, true);
+        playerAt->SetParent(home, true);
     }
     leaveCheck = true;
 }
 
 void GameManager::Update() {
     if (!leaveCheck) return;
-    if (!dt || !playerController) {
+    engine::Transform* playerAt = Level::PlayerTransform(playerController);
+    if (!dt || !playerAt) {
         leaveCheck = false;
         return;
     }
-    float d = glm::distance(playerController->GetTransform().Position(), dt->GetTransform().Position());
+    float d = glm::distance(playerAt->Position(), dt->GetTransform().Position());
     if (d > 2.0f) {
         leaveCheck = false;
         engine::Tween::LocalMoveY(*dt, 60.0f, 3.0).SetLink(*dt);

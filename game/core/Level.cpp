@@ -8,10 +8,15 @@
 #include "game/core/GameManager.h"
 #include "game/core/OptionManager.h"
 #include "game/core/SaveManager.h"
+#include "game/dining/CustomerManager.h"
+#include "game/dining/LinearConveyor.h"
 #include "game/dining/LinkDesk.h"
+#include "game/dining/RadialConveyor.h"
 #include "game/dining/TableManager.h"
 #include "game/kitchen/CraftAI.h"
 #include "game/kitchen/Station.h"
+#include "game/kitchen/StationLink.h"
+#include "game/player/FoodBox.h"
 #include "game/player/PickManager.h"
 #include "game/player/Money.h"
 #include "game/player/PlayerController.h"
@@ -22,7 +27,60 @@
 
 namespace game {
 
+namespace {
+// Room for a busy frame's events without growing while the game runs.
+constexpr std::size_t kEventRoom = 64;
+// Listeners raising events for each other stop after this many rounds in one hand-out;
+// what is left goes out at the next one.
+constexpr int kDeliveryRounds = 8;
+}  // namespace
+
+Level::Level(engine::Scene& scene) : engine::SceneSystem(scene, kOrder) {
+    pending.reserve(kEventRoom);
+    delivering.reserve(kEventRoom);
+    delivered.reserve(kEventRoom);
+}
+
 Level& Level::Of(const engine::Component& c) { return c.GetScene().System<Level>(); }
+
+// --- events ------------------------------------------------------------------------------
+
+void Level::Raise(const LevelEvent& event) { pending.push_back(event); }
+
+void Level::Listen(LevelEventKind kind, engine::Component& listener, std::function<void(const LevelEvent&)> react) {
+    // A listener added by a reaction joins after the hand-out: the list does not move under it.
+    (handingOut ? joining : listeners).push_back({kind, engine::Ref<engine::Component>(listener), std::move(react)});
+}
+
+void Level::Deliver() {
+    const std::uint64_t frame = GetScene().FrameCount();
+    if (frame != deliveredFrame) {
+        delivered.clear();
+        deliveredFrame = frame;
+    }
+    handingOut = true;
+    for (int round = 0; round < kDeliveryRounds && !pending.empty(); ++round) {
+        delivering.swap(pending);
+        for (const LevelEvent& event : delivering) {
+            delivered.push_back(event);
+            for (const Listener& listener : listeners)
+                if (listener.kind == event.kind && listener.owner) listener.react(event);
+        }
+        delivering.clear();
+    }
+    handingOut = false;
+    std::erase_if(listeners, [](const Listener& l) { return !l.owner; });
+    if (!joining.empty()) {
+        for (Listener& l : joining) listeners.push_back(std::move(l));
+        joining.clear();
+    }
+}
+
+void Level::FixedStep(double) { Deliver(); }
+void Level::BeforeUpdate(double) { Deliver(); }
+void Level::Animate(double) { Deliver(); }
+void Level::AfterLateUpdate(double) { Deliver(); }
+void Level::EndOfFrame() { Deliver(); }
 
 void Level::Register(GameManager& game) { this->game = game; }
 void Level::Register(SaveManager& save) { this->save = save; }
@@ -73,10 +131,6 @@ bool Level::OpenStairs() {
     return s != nullptr;
 }
 
-void Level::AskTablesToOpen() {
-    if (TableManager* t = tables.Get()) t->CheckCurUnlock(false);
-}
-
 bool Level::ChefAtTop(const engine::Ref<UpgradeUI>& panel, int chef) {
     UpgradeUI* ui = panel.Get();
     return ui && ui->检查厨师是否满级(chef);
@@ -96,7 +150,7 @@ bool Level::OfferShelfPad(engine::GameObject& pad, const std::string& save, std:
 void Level::RememberWorker(engine::Ref<PickManager>& at, PickManager* pm) { at = pm; }
 
 void Level::SendPlayerAway(const engine::Ref<PickManager>& ref, const Station& station) {
-    if (PickManager* pm = ref.Get(); pm && pm->indrop && pm->station.Get() == &station) pm->StopWorkByNoFood();
+    if (PickManager* pm = ref.Get(); pm && pm->InDrop() && pm->station.Get() == &station) pm->StopWorkByNoFood();
 }
 
 bool Level::ArmTablePad(const engine::Ref<UnlockManager>& pad, int table) {
@@ -112,6 +166,11 @@ void Level::PriceTablePad(const engine::Ref<UnlockManager>& pad, std::int64_t pr
 }
 
 void Level::Bind(engine::Ref<Station>& ref, Station* target) { ref = target; }
+void Level::BindShelf(engine::Ref<StationLink>& ref, StationLink* target) { ref = target; }
+void Level::BindStation(engine::Ref<Station>& ref, Station* target) { ref = target; }
+Station* Level::ResolveStation(const engine::Ref<Station>& ref) { return ref.Get(); }
+StationLink* Level::ResolveShelf(const engine::Ref<StationLink>& ref) { return ref.Get(); }
+void Level::BindCarry(engine::Ref<PickManager>& ref, PickManager* target) { ref = target; }
 
 void Level::BindPlayer(engine::Ref<PlayerController>& ref, engine::GameObject& who) {
     if (!ref) ref = who.GetComponentInParent<PlayerController>();
@@ -131,7 +190,7 @@ bool Level::ShelfPadPaid(const engine::Ref<Station>& station) {
 Station* Level::StationIn(engine::GameObject& made) { return made.GetComponentInChildren<Station>(true); }
 
 void Level::InitStation(Station& station, std::int32_t chef, const std::string& save,
-                        const std::vector<std::string>& needs, const std::vector<std::string>& outs,
+                        const std::vector<ItemKind>& needs, const std::vector<ItemKind>& outs,
                         std::string_view cookType, std::int32_t defaultCount, std::int32_t unlockedShelf,
                         const std::vector<std::int32_t>& shelfPrices) {
     station.Init(chef, save, needs, outs, cookType, defaultCount, unlockedShelf, shelfPrices);
@@ -197,9 +256,155 @@ void Level::HireAtEach(const std::vector<engine::Ref<Station>>& stations) {
         if (Station* station = s.Get()) station->刷新雇用厨师();
 }
 
+// --- the player at the kitchen ------------------------------------------------------------
+
+bool Level::WorkedBy(const engine::Ref<Station>& ref, const PickManager& pm) {
+    const Station* station = ref.Get();
+    return station && station->inRange && station->pickManager.Get() == &pm;
+}
+
+Station* Level::StationAbove(engine::GameObject& o) { return o.GetComponentInParent<Station>(); }
+StationLink* Level::ShelfAbove(engine::GameObject& o) { return o.GetComponentInParent<StationLink>(); }
+bool Level::CanWork(const Station& station) { return station.CanWork(); }
+bool Level::SelfWork(const Station& station) { return station.SelfWork(); }
+bool Level::IsCutting(const Station& station) { return station.输出产品可以被捡起; }
+void Level::WorkAt(Station& station, bool working, PickManager* pm) { station.InWorking(working, pm); }
+void Level::Chop(Station& station) { station.ShakeFoodByCutting(false); }
+
+bool Level::ShelfBusy(const StationLink& shelf) {
+    const Station* owner = shelf.station.Get();
+    return owner && owner->putfood;
+}
+
+std::optional<ItemKind> Level::ShelfTakes(const StationLink& shelf) { return shelf.needItem; }
+bool Level::ShelfFull(StationLink& shelf) { return shelf.Full(); }
+bool Level::ShelfEmpty(const StationLink& shelf) { return shelf.Empty(); }
+bool Level::ShelfPickable(const StationLink& shelf) { return shelf.canbepick; }
+void Level::PutOnShelf(StationLink& shelf, engine::GameObject* item) { shelf.PutOnOne(item, true); }
+engine::GameObject* Level::TakeFromShelf(StationLink& shelf) { return shelf.GivePlayerWhatIHave(); }
+
+// --- the player, the boxes and the back -------------------------------------------------------
+
+FoodBox* Level::BoxOf(const engine::Ref<PickManager>& ref) {
+    const PickManager* pm = ref.Get();
+    return pm ? pm->GetFoodBox() : nullptr;
+}
+
+void Level::RevealBoxes(const std::vector<engine::Ref<FoodBox>>& boxes, ItemKind kind) {
+    for (const engine::Ref<FoodBox>& ref : boxes)
+        if (FoodBox* box = ref.Get(); box && box->type == kind) box->GetObject().SetActive(true);
+}
+
+void Level::SpawnBillOnBack(const engine::Ref<PickManager>& ref) {
+    if (PickManager* pm = ref.Get()) pm->SpawnToBack();
+}
+
+void Level::SpendBillsFromBack(const engine::Ref<PickManager>& ref, int count) {
+    if (PickManager* pm = ref.Get()) pm->SpendOneMoney(count);
+}
+
+void Level::BindPlayerOn(engine::Ref<PlayerController>& ref, engine::GameObject& o) {
+    ref = o.GetComponent<PlayerController>();
+}
+
+engine::Transform* Level::PlayerTransform(const engine::Ref<PlayerController>& ref) {
+    PlayerController* p = ref.Get();
+    return p ? &p->GetTransform() : nullptr;
+}
+
+void Level::HoldPlayer(const engine::Ref<PlayerController>& ref, bool held) {
+    if (PlayerController* p = ref.Get()) p->fraze = held;
+}
+
+void Level::PlayerIntoLift(const engine::Ref<PlayerController>& ref) {
+    if (PlayerController* p = ref.Get()) p->Fraze();
+}
+
+void Level::PlayerStopInLift(const engine::Ref<PlayerController>& ref) {
+    if (PlayerController* p = ref.Get()) p->StopByFraze();
+}
+
+// --- the dining room ----------------------------------------------------------------------------
+
+void Level::BindCustomers(engine::Ref<CustomerManager>& ref, engine::GameObject& o) {
+    ref = o.GetComponent<CustomerManager>();
+}
+
+void Level::KeepBelt(std::vector<engine::Ref<LinearConveyor>>& belts, LinearConveyor& belt) {
+    belts.emplace_back(belt);
+}
+
+void Level::KeepCurvedBelt(std::vector<engine::Ref<RadialConveyor>>& belts, RadialConveyor& belt) {
+    belts.emplace_back(belt);
+}
+
+void Level::AddTableForCustomers(const engine::Ref<CustomerManager>& ref, LinkDesk& table, engine::GameObject& facing) {
+    if (CustomerManager* customers = ref.Get()) {
+        customers->看向点.push_back(&facing);
+        customers->linkDesks.push_back(&table);
+    }
+}
+
+void Level::SetBeltSpeed(const engine::Ref<LinearConveyor>& ref, float speed) {
+    if (LinearConveyor* belt = ref.Get()) belt->speed = speed;
+}
+
+void Level::SetCurvedBeltSpeed(const engine::Ref<RadialConveyor>& ref, float speed) {
+    if (RadialConveyor* belt = ref.Get()) belt->speed = speed;
+}
+
 Wallet* Level::GetWallet() const {
     SaveManager* keeper = save.Get();
     return keeper ? &keeper->GetWallet() : nullptr;
 }
 
 }  // namespace game
+
+// --- scene-file references to another folder's components ----------------------------------------
+
+namespace engine {
+
+namespace {
+
+// The same form as any component reference: the "id" of an object in the file, resolved
+// once every object of the file exists, or null.
+template <class T>
+void ParseComponentRef(const Json& j, Ref<T>& out, FieldContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return;
+    }
+    if (!j.is_string()) ctx.Fail("expected the id of an object in this file, or null");
+    Ref<T>* target = &out;
+    std::string id = j.get<std::string>();
+    std::string place = ctx.Place();
+    FieldContext* context = &ctx;
+    ctx.Defer([target, id, place, context] {
+        GameObject* obj = context->FindById(id);
+        if (!obj) throw ContentError(place + ": no object with id '" + id + "' in this file");
+        T* component = obj->template GetComponent<T>();
+        if (!component) throw ContentError(place + ": object '" + id + "' has no " + ComponentTypeNameOf(typeid(T)));
+        *target = component;
+    });
+}
+
+}  // namespace
+
+const char* FieldTraits<Ref<game::FoodBox>>::Name() { return "object reference"; }
+void FieldTraits<Ref<game::FoodBox>>::Parse(const Json& j, Ref<game::FoodBox>& out, FieldContext& ctx) {
+    ParseComponentRef(j, out, ctx);
+}
+const char* FieldTraits<Ref<game::PickManager>>::Name() { return "object reference"; }
+void FieldTraits<Ref<game::PickManager>>::Parse(const Json& j, Ref<game::PickManager>& out, FieldContext& ctx) {
+    ParseComponentRef(j, out, ctx);
+}
+const char* FieldTraits<Ref<game::UnlockManager>>::Name() { return "object reference"; }
+void FieldTraits<Ref<game::UnlockManager>>::Parse(const Json& j, Ref<game::UnlockManager>& out, FieldContext& ctx) {
+    ParseComponentRef(j, out, ctx);
+}
+const char* FieldTraits<Ref<game::Station>>::Name() { return "object reference"; }
+void FieldTraits<Ref<game::Station>>::Parse(const Json& j, Ref<game::Station>& out, FieldContext& ctx) {
+    ParseComponentRef(j, out, ctx);
+}
+
+}  // namespace engine

@@ -12,16 +12,35 @@
 // A level holds references, never ownership: a subsystem that is destroyed
 // reads as absent (null), as does one the scene never had (test scenes
 // often carry only part of a level).
+//
+// Events. What crosses subsystems (a bill landed or was collected, a product
+// was made, a pad was paid, a table was cleared) is raised into the level
+// where it happens and handed to its listeners after the frame stage it was
+// raised in: after each physics step (behind the trigger reports), before the
+// per-frame updates, after the tweens, after the late updates and at the end
+// of the frame. Effects that decide the game's rules stay where they happen
+// (a paid pad settles inside its installment, a collected bill credits the
+// wallet on its own schedule); the events carry what other subsystems do
+// about them, and what the view reads after the frame (FrameEvents).
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldTraits.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/SceneSystem.h"
+#include "game/core/Items.h"
+#include "game/core/LevelEvents.h"
+
+namespace engine {
+class Transform;
+}  // namespace engine
 
 namespace game {
 
@@ -39,11 +58,20 @@ class Station;
 class PickManager;
 class UnlockManager;
 class UpgradeUI;
-class PlayerController;
+class FoodBox;
+class StationLink;
+class CustomerManager;
+class LinearConveyor;
+class RadialConveyor;
+class LinkDesk;
 
 class Level : public engine::SceneSystem {
 public:
-    explicit Level(engine::Scene& scene) : engine::SceneSystem(scene) {}
+    /// After every other scene system in each stage: the physics world has reported its
+    /// triggers and the tweens have landed before the level hands out its events.
+    static constexpr int kOrder = 1000;
+
+    explicit Level(engine::Scene& scene);
 
     /// The level of the scene `c` belongs to (made on first use).
     static Level& Of(const engine::Component& c);
@@ -81,14 +109,33 @@ public:
     /// tables ask it every frame before they look for their bills in the physics world.
     bool AnyBillWithin(const glm::vec3& at, float distance) const;
 
+    // --- events -------------------------------------------------------------------
+    /// Keeps `event` until the end of the current frame stage; then the listeners of its
+    /// kind get it, in the order raised. Events raised by a listener go out in the same
+    /// hand-out, after the ones already waiting.
+    void Raise(const LevelEvent& event);
+    /// Calls `react` with every event of `kind` while `listener` exists (a destroyed
+    /// listener is dropped; one switched off still hears). Listen in a creation hook; one
+    /// added by a reaction hears from the next hand-out on.
+    void Listen(LevelEventKind kind, engine::Component& listener, std::function<void(const LevelEvent&)> react);
+    /// The events handed out so far in the current frame, in order; between frames, the
+    /// whole last frame's. Read-only, for the view and tests.
+    const std::vector<LevelEvent>& FrameEvents() const { return delivered; }
+    /// Events raised and not yet handed out.
+    std::size_t PendingEvents() const { return pending.size(); }
+
+    void FixedStep(double fixedDeltaTime) override;
+    void BeforeUpdate(double deltaTime) override;
+    void Animate(double deltaTime) override;
+    void AfterLateUpdate(double deltaTime) override;
+    void EndOfFrame() override;
+
     // --- what one subsystem asks of another, one place each -------------------------
     /// Some chef station has been unlocked (the tables open only after that).
     bool ChefStationsOpen() const;
     /// Opens the hiring system / the stairs for the level; false without an unlock sequence.
     bool OpenHiring();
     bool OpenStairs();
-    /// The tables check again which of them is offered next.
-    void AskTablesToOpen();
     /// Whether `panel` says every upgrade of chef `chef` is bought.
     static bool ChefAtTop(const engine::Ref<UpgradeUI>& panel, int chef);
     /// Makes `pad` sell the next shelf of `station` under save string `save` for `price`;
@@ -101,6 +148,11 @@ public:
     static void SendPlayerAway(const engine::Ref<PickManager>& pm, const Station& station);
     /// Points `ref` at `target` (for callers that know the type by name only).
     static void Bind(engine::Ref<Station>& ref, Station* target);
+    static void BindShelf(engine::Ref<StationLink>& ref, StationLink* target);
+    static void BindStation(engine::Ref<Station>& ref, Station* target);
+    static Station* ResolveStation(const engine::Ref<Station>& ref);
+    static StationLink* ResolveShelf(const engine::Ref<StationLink>& ref);
+    static void BindCarry(engine::Ref<PickManager>& ref, PickManager* target);
     /// Unless `ref` already holds one: the player's controller among `who` and its parents.
     static void BindPlayer(engine::Ref<PlayerController>& ref, engine::GameObject& who);
     /// The player walks (moving stops payments).
@@ -111,7 +163,7 @@ public:
     static Station* StationIn(engine::GameObject& made);
     /// Builds the station from the store (Station::Init).
     static void InitStation(Station& station, std::int32_t chef, const std::string& save,
-                            const std::vector<std::string>& needs, const std::vector<std::string>& outs,
+                            const std::vector<ItemKind>& needs, const std::vector<ItemKind>& outs,
                             std::string_view cookType, std::int32_t defaultCount, std::int32_t unlockedShelf,
                             const std::vector<std::int32_t>& shelfPrices);
     /// Registers an unlocked chef station and its upgrade zone with the unlock sequence (false: none).
@@ -138,7 +190,80 @@ public:
     static bool ArmTablePad(const engine::Ref<UnlockManager>& pad, int table);
     static void PriceTablePad(const engine::Ref<UnlockManager>& pad, std::int64_t price);
 
+    // --- the player at the kitchen ------------------------------------------------------
+    /// Whether `station` is worked by the carry stack `pm` now: the station's `inRange` and
+    /// `pickManager` are the one record of who works where.
+    static bool WorkedBy(const engine::Ref<Station>& station, const PickManager& pm);
+    /// The station / shelf among `o` and its parents, or null.
+    static Station* StationAbove(engine::GameObject& o);
+    static StationLink* ShelfAbove(engine::GameObject& o);
+    /// Station::CanWork, Station::SelfWork, whether it is a cutting station.
+    static bool CanWork(const Station& station);
+    static bool SelfWork(const Station& station);
+    static bool IsCutting(const Station& station);
+    /// The player starts (true) or stops working `station` (Station::InWorking).
+    static void WorkAt(Station& station, bool working, PickManager* pm);
+    /// The player's chop at `station` (an animation event).
+    static void Chop(Station& station);
+    /// The shelf's station is gathering its ingredients (the shelves must wait).
+    static bool ShelfBusy(const StationLink& shelf);
+    /// What an input shelf takes (none on an output shelf).
+    static std::optional<ItemKind> ShelfTakes(const StationLink& shelf);
+    /// StationLink::Full, Empty, CanBePick.
+    static bool ShelfFull(StationLink& shelf);
+    static bool ShelfEmpty(const StationLink& shelf);
+    static bool ShelfPickable(const StationLink& shelf);
+    /// StationLink::PutOnOne(item, true) and GivePlayerWhatIHave.
+    static void PutOnShelf(StationLink& shelf, engine::GameObject* item);
+    static engine::GameObject* TakeFromShelf(StationLink& shelf);
+
+    // --- the player, the boxes and the back -------------------------------------------
+    /// The box the carry stack `pm` stands at, or null.
+    static FoodBox* BoxOf(const engine::Ref<PickManager>& pm);
+    /// Shows every box among `boxes` that supplies `kind`.
+    static void RevealBoxes(const std::vector<engine::Ref<FoodBox>>& boxes, ItemKind kind);
+    /// Lays one bill on / takes `count` bills off the back of the carry stack `pm`.
+    static void SpawnBillOnBack(const engine::Ref<PickManager>& pm);
+    static void SpendBillsFromBack(const engine::Ref<PickManager>& pm, int count);
+    /// Points `ref` at the player's controller on `o` itself (null when it has none).
+    static void BindPlayerOn(engine::Ref<PlayerController>& ref, engine::GameObject& o);
+    /// The player's transform, or null without a player.
+    static engine::Transform* PlayerTransform(const engine::Ref<PlayerController>& player);
+    /// Holds the player still (true) or lets it go again; PlayerController::fraze.
+    static void HoldPlayer(const engine::Ref<PlayerController>& player, bool held);
+    /// The player walks into the lift at the level's end (PlayerController::Fraze), and
+    /// stops there (StopByFraze).
+    static void PlayerIntoLift(const engine::Ref<PlayerController>& player);
+    static void PlayerStopInLift(const engine::Ref<PlayerController>& player);
+
+    // --- the dining room -----------------------------------------------------------------
+    /// Points `ref` at the customer manager on `o` itself (null when it has none).
+    static void BindCustomers(engine::Ref<CustomerManager>& ref, engine::GameObject& o);
+    /// Appends a belt segment to `belts`.
+    static void KeepBelt(std::vector<engine::Ref<LinearConveyor>>& belts, LinearConveyor& belt);
+    static void KeepCurvedBelt(std::vector<engine::Ref<RadialConveyor>>& belts, RadialConveyor& belt);
+    /// A table that opened joins the customers' tables, with the point its queue faces.
+    static void AddTableForCustomers(const engine::Ref<CustomerManager>& customers, LinkDesk& table,
+                                     engine::GameObject& facing);
+    /// Sets the speed of a belt segment, world units per second.
+    static void SetBeltSpeed(const engine::Ref<LinearConveyor>& belt, float speed);
+    static void SetCurvedBeltSpeed(const engine::Ref<RadialConveyor>& belt, float speed);
+
 private:
+    struct Listener {
+        LevelEventKind kind;
+        engine::Ref<engine::Component> owner;
+        std::function<void(const LevelEvent&)> react;
+    };
+    void Deliver();
+
+    std::vector<LevelEvent> pending;
+    std::vector<LevelEvent> delivering;
+    std::vector<LevelEvent> delivered;
+    std::uint64_t deliveredFrame = 0;
+    std::vector<Listener> listeners;
+    std::vector<Listener> joining;
+    bool handingOut = false;
     std::vector<engine::Ref<Money>> bills;
     engine::Ref<GameManager> game;
     engine::Ref<SaveManager> save;
@@ -150,3 +275,31 @@ private:
 };
 
 }  // namespace game
+
+// Scene-file references to components of another folder. A registration file
+// names these fields without knowing the component's type; the level, which
+// knows every subsystem, resolves them (the same "id" form as any reference).
+namespace engine {
+
+template <>
+struct FieldTraits<Ref<game::FoodBox>> {
+    static const char* Name();
+    static void Parse(const Json& j, Ref<game::FoodBox>& out, FieldContext& ctx);
+};
+template <>
+struct FieldTraits<Ref<game::PickManager>> {
+    static const char* Name();
+    static void Parse(const Json& j, Ref<game::PickManager>& out, FieldContext& ctx);
+};
+template <>
+struct FieldTraits<Ref<game::UnlockManager>> {
+    static const char* Name();
+    static void Parse(const Json& j, Ref<game::UnlockManager>& out, FieldContext& ctx);
+};
+template <>
+struct FieldTraits<Ref<game::Station>> {
+    static const char* Name();
+    static void Parse(const Json& j, Ref<game::Station>& out, FieldContext& ctx);
+};
+
+}  // namespace engine

@@ -19,8 +19,6 @@
 #include "game/core/StoredValue.h"
 #include "game/core/Wallet.h"
 #include "game/core/ThingsLink.h"
-#include "game/player/FoodBox.h"
-#include "game/player/PickManager.h"
 #include "game/core/Level.h"
 
 namespace game {
@@ -318,9 +316,13 @@ void SaveManager::HR_点击升级速度() { BuyHelperStep(cashbase2, kHelperSpee
 void SaveManager::HR_点击升级搬运() { BuyHelperStep(cashbase3, kHelperCarry, &SaveManager::SetHelperCarry); }
 
 void SaveManager::监测冰箱(std::string_view tagg) {
+    // Only exact item names reveal anything.
+    if (const std::optional<ItemKind> kind = ItemFromName(tagg)) RevealBoxes(*kind);
+}
+
+void SaveManager::RevealBoxes(ItemKind kind) {
     // Boxes are only ever shown here, never hidden again.
-    for (const engine::Ref<FoodBox>& ref : foodBoxes)
-        if (FoodBox* box = ref.Get(); box && NameOf(box->type) == tagg) box->GetObject().SetActive(true);
+    Level::RevealBoxes(foodBoxes, kind);
 }
 
 // --- wallet -------------------------------------------------------------------
@@ -435,11 +437,11 @@ void SaveManager::PlayMoneySound() {
 void SaveManager::Haptic(int strength) { MultiHaptic::HapTic(*this, strength); }
 
 void SaveManager::SpawnBillOnBack() {
-    if (PickManager* pick = pickManager.Get()) pick->SpawnToBack();
+    Level::SpawnBillOnBack(pickManager);
 }
 
 void SaveManager::SpendBillsFromBack(int count) {
-    if (PickManager* pick = pickManager.Get()) pick->SpendOneMoney(count);
+    Level::SpendBillsFromBack(pickManager, count);
 }
 
 void SaveManager::SetMoneyText(const std::string& text) {

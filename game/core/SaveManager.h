@@ -38,6 +38,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "game/core/Items.h"
 #include "game/core/UpgradeStat.h"
 #include "game/core/Wallet.h"
 
@@ -161,6 +162,8 @@ public:
     void HR_点击升级搬运();
     /// Activates every listed ingredient box whose item name equals `tagg`.
     void 监测冰箱(std::string_view tagg);
+    /// Shows every listed box that supplies `kind` (监测冰箱 with the kind's name).
+    void RevealBoxes(ItemKind kind);
     engine::GameObject* 玩家升级面板获取() const { return 玩家升级面板.Get(); }
     engine::GameObject* 厨师升级面板获取() const { return 厨师升级面板.Get(); }
     engine::GameObject* 雇用面板获取() const { return 雇用面板.Get(); }

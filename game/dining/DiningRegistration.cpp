@@ -2,13 +2,13 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/UIImage.h"
+#include "game/core/Level.h"
 #include "game/dining/CustomerAI.h"
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
 #include "game/dining/MoreCheck.h"
 #include "game/dining/RandomFace.h"
 #include "game/dining/TableManager.h"
-#include "game/progression/UnlockManager.h"
 
 namespace game {
 

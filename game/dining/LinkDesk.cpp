@@ -123,6 +123,12 @@ void LinkDesk::SetCleanOk() {
     // The next meal must be able to schedule its own end, even one paid with no bills.
     overing = false;
     MoneyAllCollected();
+    LevelEvent cleared;
+    cleared.kind = LevelEventKind::TableCleared;
+    cleared.source = Id();
+    cleared.at = 桌面点位 ? 桌面点位->GetTransform().Position() : GetTransform().Position();
+    cleared.table = defautIndex;
+    Level::Of(*this).Raise(cleared);
 }
 
 void LinkDesk::初始化解锁相关(int needMoney, int index, int curHave, TableManager& manager, bool init) {

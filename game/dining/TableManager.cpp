@@ -16,7 +16,12 @@ std::string TableManager::DeskKey(int level, int index) {
 
 void TableManager::Awake() {
     instance = this;
-    Level::Of(*this).Register(*this);
+    Level& seam = Level::Of(*this);
+    seam.Register(*this);
+    // A chef station bought during play may be the first: the tables check again.
+    seam.Listen(LevelEventKind::PadPaid, *this, [this](const LevelEvent& paid) {
+        if (paid.pad == PadKind::Station) CheckCurUnlock(false);
+    });
     engine::PreferenceStore& prefs = Prefs(*this);
     if (!prefs.HasKey(keys::kLevel)) prefs.SetInt(keys::kLevel, 1);
     int level = prefs.GetInt(keys::kLevel);

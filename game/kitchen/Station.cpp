@@ -166,9 +166,9 @@ void Station::CompleteProduct() {
         if (inRange) ReleasePlayer();
     };
     if (OutputBlocked()) return hold();
-    const std::string* product = NameAt(typeOut, 当前解锁idx, "product");
+    const ItemKind* product = KindAt(outItems, 当前解锁idx, "product");
     if (!product) return hold();
-    const std::string path = "Food/" + *product;
+    const std::string path = "Food/" + std::string(NameOf(*product));
     const engine::Template* tmpl = Res(*this).LoadTemplate(path);
     if (!tmpl) {
         Report("no product template \"" + path + "\"; the ingredients wait on the board");
@@ -198,6 +198,13 @@ void Station::CompleteProduct() {
         else
             out->MakeOverOne(&made);
     }
+    LevelEvent madeEvent;
+    madeEvent.kind = LevelEventKind::ProductMade;
+    madeEvent.source = Id();
+    madeEvent.at = made.GetTransform().Position();
+    madeEvent.item = *product;
+    madeEvent.amount = 厨师制作品质;
+    Level::Of(*this).Raise(madeEvent);
     if (engine::GameObject* used = 当前准备食物.Get()) GetScene().Destroy(*used);
     备菜完成 = false;
     if (CanWork())
@@ -231,16 +238,20 @@ void Station::ShowKnife(bool show) {
 
 // --- setup, unlock and save -------------------------------------------------------------
 
-void Station::Init(std::int32_t index, std::string_view save, const std::vector<std::string>& needs,
-                   const std::vector<std::string>& outs, std::string_view cooktype, std::int32_t 默认有几个,
+void Station::Init(std::int32_t index, std::string_view save, const std::vector<ItemKind>& needs,
+                   const std::vector<ItemKind>& outs, std::string_view cooktype, std::int32_t 默认有几个,
                    std::int32_t unlockIndex, const std::vector<std::int32_t>& needmoys) {
     savestr = std::string(save);
     if (!Prefs(*this).HasKey(HaveCraftKey())) StoreInt(HaveCraftKey(), 0);
     player = GetScene().FindWithTag("Player");
     indexx = index;
     defultCount = 默认有几个;
-    typeNeed = needs;
-    typeOut = outs;
+    needItems = needs;
+    outItems = outs;
+    typeNeed.clear();
+    for (ItemKind k : needItems) typeNeed.emplace_back(NameOf(k));
+    typeOut.clear();
+    for (ItemKind k : outItems) typeOut.emplace_back(NameOf(k));
     cookType = std::string(cooktype);
     needMoneys = needmoys;
 
@@ -278,10 +289,10 @@ std::string Station::UnlockIndexKey() const { return keys::UnlockedShelf(savestr
 std::int32_t Station::BoundUnlockIndex(std::int32_t stored) {
     // A shelf pad is offered while another ingredient follows, and paying it moves to the
     // next product only while there is one: the index never passes either list's end.
-    const auto reach = static_cast<std::int32_t>(std::min(typeNeed.size(), typeOut.size())) - 1;
+    const auto reach = static_cast<std::int32_t>(std::min(needItems.size(), outItems.size())) - 1;
     return BoundStored(Prefs(*this), UnlockIndexKey(), stored, 0, std::max(reach, 0),
-                       "the " + std::to_string(typeNeed.size()) + " ingredients and " +
-                           std::to_string(typeOut.size()) + " products of station " + savestr);
+                       "the " + std::to_string(needItems.size()) + " ingredients and " +
+                           std::to_string(outItems.size()) + " products of station " + savestr);
 }
 
 std::int32_t Station::LargestInputCapacity() const {
@@ -299,7 +310,7 @@ std::int32_t Station::LargestInputCapacity() const {
 void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
     if (init) {
         // Only the highest shelf gets the default.
-        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(typeNeed.size()) &&
+        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(needItems.size()) &&
             !Prefs(*this).HasKey(NeedKey(curCountIndex)))
             StoreInt(NeedKey(curCountIndex), defultCount);
         for (std::int32_t i = 0; i <= curCountIndex; ++i) AddInputShelf(i);
@@ -307,7 +318,7 @@ void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
         AddInputShelf(curCountIndex);
     }
     if (init) {
-        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(typeOut.size()) &&
+        if (curCountIndex >= 0 && curCountIndex < static_cast<std::int32_t>(outItems.size()) &&
             !Prefs(*this).HasKey(OutKey(curCountIndex)))
             StoreInt(OutKey(curCountIndex), 0);
         if (engine::GameObject* rack = 输出架子位置.Get()) {
@@ -323,7 +334,7 @@ void Station::InitAllNeedAndOut(std::int32_t curCountIndex, bool init) {
 }
 
 void Station::AddInputShelf(std::int32_t i) {
-    const std::string* ingredient = NameAt(typeNeed, i, "ingredient");
+    const ItemKind* ingredient = KindAt(needItems, i, "ingredient");
     if (!ingredient) return;
     engine::GameObject* rack = 输入架子位置.Get();
     if (!rack) {
@@ -341,7 +352,7 @@ void Station::AddInputShelf(std::int32_t i) {
 }
 
 void Station::InitOutputShelf(std::int32_t k) {
-    const std::string* product = NameAt(typeOut, k, "product");
+    const ItemKind* product = KindAt(outItems, k, "product");
     StationLink* out = outStationLink.Get();
     if (!product || !out) return;
     const std::int32_t count = ReadBounded(Prefs(*this), OutKey(k), 0, 输出限制, "the output shelf's capacity (输出限制)");
@@ -389,7 +400,7 @@ void Station::SpawnWorker(bool init) {
 }
 
 void Station::刷新当前可解锁菜架() {
-    if (当前解锁idx + 1 >= static_cast<std::int32_t>(typeNeed.size())) return;
+    if (当前解锁idx + 1 >= static_cast<std::int32_t>(needItems.size())) return;
     const std::int32_t next = 当前解锁idx + 1;
     if (next < 0 || next >= static_cast<std::int32_t>(needMoneys.size())) {
         Report("shelf " + std::to_string(next) + " has no price (the level gives " +
@@ -422,7 +433,7 @@ void Station::刷新厨师数据() {
 }
 
 void Station::当解锁菜架时保存() {
-    if (StoredInt(UnlockIndexKey()) + 1 >= static_cast<std::int32_t>(typeOut.size())) return;
+    if (StoredInt(UnlockIndexKey()) + 1 >= static_cast<std::int32_t>(outItems.size())) return;
     StoreInt(UnlockIndexKey(), 当前解锁idx + 1);
     当前解锁idx = StoredInt(UnlockIndexKey());
     InitAllNeedAndOut(当前解锁idx, false);
@@ -430,7 +441,7 @@ void Station::当解锁菜架时保存() {
     OpenHiring();
 
     const bool qualifies = OpensStairs(StoredLevel(), savestr);
-    if (qualifies && StoredInt(UnlockIndexKey()) + 1 == static_cast<std::int32_t>(typeOut.size())) OpenStairs();
+    if (qualifies && StoredInt(UnlockIndexKey()) + 1 == static_cast<std::int32_t>(outItems.size())) OpenStairs();
 }
 
 bool Station::厨师满级() {
@@ -472,11 +483,10 @@ void Station::HIdeUP() {
 
 // --- helpers ---------------------------------------------------------------------------
 
-const std::string* Station::NameAt(const std::vector<std::string>& names, std::int32_t index,
-                                   const char* what) const {
-    if (index >= 0 && index < static_cast<std::int32_t>(names.size())) return &names[static_cast<std::size_t>(index)];
+const ItemKind* Station::KindAt(const std::vector<ItemKind>& kinds, std::int32_t index, const char* what) const {
+    if (index >= 0 && index < static_cast<std::int32_t>(kinds.size())) return &kinds[static_cast<std::size_t>(index)];
     Report(std::string(what) + " index " + std::to_string(index) + " is outside the " +
-           std::to_string(names.size()) + " " + what + "s the level gives");
+           std::to_string(kinds.size()) + " " + what + "s the level gives");
     return nullptr;
 }
 

@@ -35,6 +35,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 #include "engine/time/Routine.h"
+#include "game/core/Items.h"
 #include "game/core/UpgradeStat.h"
 
 namespace engine {
@@ -58,9 +59,13 @@ public:
     std::string savestr = "station1";
     /// Chef index: selects this station's chef upgrade values; setup.
     std::int32_t indexx = 0;
-    /// Ingredient names, one per input shelf, in shelf order; setup.
+    /// Ingredients, one per input shelf, in shelf order; setup.
+    std::vector<ItemKind> needItems;
+    /// Products, one per unlock stage; setup.
+    std::vector<ItemKind> outItems;
+    /// Names of needItems, for the view and the state dump; setup.
     std::vector<std::string> typeNeed;
-    /// Product names, one per unlock stage; setup.
+    /// Names of outItems, for the view and the state dump; setup.
     std::vector<std::string> typeOut;
     /// Cook-type name handed over at setup; not used further.
     std::string cookType;
@@ -92,7 +97,8 @@ public:
     bool 备菜完成 = false;
     /// The gathering routine is running (input shelves must not be filled meanwhile).
     bool putfood = false;
-    /// The player is working the station.
+    /// The player is working the station: the one record of it (the carry stack's
+    /// PickManager::InDrop asks it).
     bool inRange = false;
     /// The station has a worker.
     bool haveCooker = false;
@@ -174,8 +180,8 @@ public:
 
     // --- setup, unlock and save --------------------------------------------------------
     /// Builds the station from the store: shelves, counts, product stage, worker, timers.
-    void Init(std::int32_t index, std::string_view savestr, const std::vector<std::string>& needs,
-              const std::vector<std::string>& outs, std::string_view cooktype, std::int32_t 默认有几个,
+    void Init(std::int32_t index, std::string_view savestr, const std::vector<ItemKind>& needs,
+              const std::vector<ItemKind>& outs, std::string_view cooktype, std::int32_t 默认有几个,
               std::int32_t 当前解锁idx, const std::vector<std::int32_t>& needmoys);
     /// init: input shelves 0..curCountIndex and the output shelf; otherwise input shelf
     /// curCountIndex only, and the output shelf switches to product curCountIndex.
@@ -223,7 +229,7 @@ private:
     void CompleteProduct();
     void ReleasePlayer();
     void ShowKnife(bool show);
-    const std::string* NameAt(const std::vector<std::string>& names, std::int32_t index, const char* what) const;
+    const ItemKind* KindAt(const std::vector<ItemKind>& kinds, std::int32_t index, const char* what) const;
     void Report(const std::string& message) const;
     int StoredInt(const std::string& key) const;
     void StoreInt(const std::string& key, int value);

@@ -38,8 +38,9 @@ void StationLink::Awake() {
     for (engine::Collider* c : own) leftrightcolls.emplace_back(c);
 }
 
-void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string_view tag, std::string_view str,
+void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string_view tag, ItemKind kind,
                        std::int32_t curhave, std::string_view key, bool pickable) {
+    const std::string_view name = NameOf(kind);
     station = owner;
     GetObject().SetTag(std::string(tag));
     // The walk-in rules tell shelves apart by the tag of the trigger they touch.
@@ -52,7 +53,8 @@ void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string
     if (needd) {
         SwitchCollider(leftrightcolls, 0, true);
         SwitchCollider(leftrightcolls, 1, false);
-        needStr = std::string(str);
+        needItem = kind;
+        needStr = std::string(name);
         if (!infoUI) {
             if (const engine::Template* iconTemplate = Res(*this).LoadTemplate("Others/gantanhao")) {
                 engine::GameObject& icon = GetScene().Instantiate(*iconTemplate, UIRoot());
@@ -63,7 +65,7 @@ void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string
                 Report("no need-icon template \"Others/gantanhao\"");
             }
         }
-        const std::string picture = "FoodIcons/" + needStr;
+        const std::string picture = "FoodIcons/" + std::string(name);
         if (const engine::Sprite* sprite = Res(*this).LoadSprite(picture)) {
             if (engine::GameObject* shown = spriteRenderer.Get()) shown->visual.sprite = sprite->path;
         } else {
@@ -74,15 +76,16 @@ void StationLink::Init(Station* owner, std::int32_t max, bool needd, std::string
     } else {
         SwitchCollider(leftrightcolls, 1, true);
         SwitchCollider(leftrightcolls, 0, false);
-        outStr = std::string(str);
+        outItem = kind;
+        outStr = std::string(name);
     }
 
-    LoadSaveFoods(str, curhave);
+    LoadSaveFoods(name, curhave);
 
     if (!canbepick)
         if (engine::Transform* board = GetTransform().Child(0)) board->GetObject().visual.enabled = false;
 
-    RevealBoxes(str);
+    RevealBoxes(kind);
 }
 
 void StationLink::LoadSaveFoods(std::string_view foodname, std::int32_t count) {
@@ -200,8 +203,8 @@ engine::Transform* StationLink::DishContainer() const {
     return nullptr;
 }
 
-void StationLink::RevealBoxes(std::string_view itemName) {
-    if (SaveManager* save = Level::Of(*this).Save()) save->监测冰箱(itemName);
+void StationLink::RevealBoxes(ItemKind kind) {
+    if (SaveManager* save = Level::Of(*this).Save()) save->RevealBoxes(kind);
 }
 
 void StationLink::MarkUsed(engine::GameObject& item) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "game/core/Items.h"
 
 namespace engine {
 class Collider;
@@ -49,9 +51,13 @@ public:
     /// element 1 for output shelves, the other one off. A template that lists none
     /// gives the colliders on the shelf object itself, in component order.
     std::vector<engine::Ref<engine::Collider>> leftrightcolls;
-    /// Item name an input shelf accepts ("米饭").
+    /// The kind an input shelf accepts (none on an output shelf or before Init).
+    std::optional<ItemKind> needItem;
+    /// The kind an output shelf holds (none on an input shelf or before Init).
+    std::optional<ItemKind> outItem;
+    /// Name of needItem ("米饭"), for the view and the state dump; "" without one.
     std::string needStr;
-    /// Item name an output shelf holds.
+    /// Name of outItem, for the view and the state dump; "" without one.
     std::string outStr;
     /// Whether the player may take items from the shelf.
     bool canbepick = true;
@@ -69,14 +75,14 @@ public:
     // --- operations -----------------------------------------------------------------
     /// On creation: the shelf object's own colliders when the template lists none.
     void Awake() override;
-    /// Configures the shelf for `owner` and loads `curhave` saved items of `str`.
-    /// `needd`: input shelf (accepts `str`), else output shelf (holds `str`).
+    /// Configures the shelf for `owner` and loads `curhave` saved items of `kind`.
+    /// `needd`: input shelf (accepts `kind`), else output shelf (holds `kind`).
     /// Called again on an existing output shelf when its station switches product:
     /// items already there stay, the count under the new key is loaded on top.
-    void Init(Station* owner, std::int32_t max, bool needd, std::string_view tag, std::string_view str,
+    void Init(Station* owner, std::int32_t max, bool needd, std::string_view tag, ItemKind kind,
               std::int32_t curhave, std::string_view savestr, bool canbepick);
-    /// Recreates `count` items of `foodname` on the shelf without writing the store.
-    /// A restore never refuses a saved item, even beyond the current capacity.
+    /// Recreates `count` items from the template "Food/" + `foodname` on the shelf without
+    /// writing the store. A restore never refuses a saved item, even beyond the current capacity.
     void LoadSaveFoods(std::string_view foodname, std::int32_t count);
     /// Adds `item` on top (it flies there in 0.1 s); nothing when the shelf is full or
     /// `item` is null. `save` writes the new count to the store.
@@ -95,7 +101,7 @@ public:
     bool Full();
     /// curcount ≤ 0.
     bool Empty() const { return curcount <= 0; }
-    /// needStr.
+    /// needStr: the name of what an input shelf takes, for the view.
     const std::string& WhatINeed() const { return needStr; }
     /// canbepick.
     bool CanBePick() const { return canbepick; }
@@ -118,7 +124,7 @@ private:
     // Calls into other subsystems, one place each.
     engine::Transform* UIRoot() const;
     engine::Transform* DishContainer() const;
-    void RevealBoxes(std::string_view itemName);
+    void RevealBoxes(ItemKind kind);
     void MarkUsed(engine::GameObject& item);
 
     mutable std::set<std::string, std::less<>> reported;

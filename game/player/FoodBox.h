@@ -16,10 +16,10 @@ class PickManager;
 
 class FoodBox : public engine::Component {
 public:
-    using Type = FoodBoxType;
+    using Type = ItemKind;
 
-    /// The kind of item; its member name is the item name; scene.
-    Type type = Type::三文鱼;
+    /// The kind of item, from the box list; scene.
+    FoodBoxType type = ItemKind::三文鱼;
     /// The lid, turned about its local z axis and squashed; scene.
     engine::Ref<engine::GameObject> gaizi;
     /// The display on top of the box, shrunk away while the lid is open; scene.

@@ -9,7 +9,6 @@
 #include "game/core/Level.h"
 #include "game/core/MultiHaptic.h"
 #include "game/core/SaveManager.h"
-#include "game/core/Level.h"
 
 namespace game {
 
@@ -34,7 +33,16 @@ engine::Routine Money::JumpFly(engine::Ref<engine::GameObject> tar) {
     Credit();
 }
 
-void Money::OnEnable() { Level::Of(*this).AddBill(*this); }
+void Money::OnEnable() {
+    // The tables' bill lookup must know the bill at once; the others hear it after the stage.
+    Level& level = Level::Of(*this);
+    level.AddBill(*this);
+    LevelEvent landed;
+    landed.kind = LevelEventKind::BillLanded;
+    landed.source = Id();
+    landed.at = GetTransform().Position();
+    level.Raise(landed);
+}
 void Money::OnDisable() { Level::Of(*this).RemoveBill(*this); }
 
 void Money::Stop() {

@@ -15,8 +15,6 @@
 #include "game/core/OptionManager.h"
 #include "game/core/SaveManager.h"
 #include "game/core/GameManager.h"
-#include "game/kitchen/Station.h"
-#include "game/kitchen/StationLink.h"
 #include "game/core/Waiting.h"
 #include "game/player/Drop.h"
 #include "game/player/FoodBox.h"
@@ -83,7 +81,7 @@ void PickManager::Start() {
 
 void PickManager::Update() {
     // 1. Work supervision.
-    if (indrop) {
+    if (InDrop()) {
         GetTransform().LookAt(worklook);
         if (glm::distance(GetTransform().Position(), worklook) > kWorkReach) StopWorking();
     }
@@ -97,9 +95,9 @@ void PickManager::Update() {
     }
 
     // 3. Shelf gate.
-    StationLink* shelf = stationLink.Get();
+    StationLink* shelf = Level::ResolveShelf(stationLink);
     if (!shelf || move) return;
-    if (Station* owner = shelf->station.Get(); owner && owner->putfood) return;
+    if (Level::ShelfBusy(*shelf)) return;
 
     // 4. and 5. Transfers share one countdown; each clears its flag when nothing moved.
     if (fillstation) FillShelf();
@@ -108,15 +106,15 @@ void PickManager::Update() {
 
 void PickManager::FillShelf() {
     currentFillSpeed -= DeltaTime(*this);
-    StationLink* shelf = stationLink.Get();
-    const std::string need = shelf ? shelf->needStr : std::string();
-    if (shelf && currentFillSpeed <= kTimeTolerance && !shelf->Full() && DoIHaveIt(need)) {
+    StationLink* shelf = Level::ResolveShelf(stationLink);
+    const std::optional<ItemKind> need = shelf ? Level::ShelfTakes(*shelf) : std::nullopt;
+    if (shelf && currentFillSpeed <= kTimeTolerance && !Level::ShelfFull(*shelf) && need && DoIHaveIt(*need)) {
         currentFillSpeed = fillSpeed;
         Haptic(1);
         PutDownCue();
         if (currentCount <= 0) hold = false;
-        if (engine::GameObject* item = GetItemByStr(need)) {
-            shelf->PutOnOne(item, true);
+        if (engine::GameObject* item = GetItemByStr(*need)) {
+            Level::PutOnShelf(*shelf, item);
             RemoveFromHand(static_cast<std::size_t>(当前选中物品idx));
             currentCount -= 1;
             if (maxShow) maxShow->SetActive(false);
@@ -131,10 +129,10 @@ void PickManager::FillShelf() {
 
 void PickManager::TakeFromShelf() {
     currentFillSpeed -= DeltaTime(*this);
-    StationLink* shelf = stationLink.Get();
-    if (shelf && currentFillSpeed <= kTimeTolerance && !shelf->Empty() && currentCount < 最多拿) {
+    StationLink* shelf = Level::ResolveShelf(stationLink);
+    if (shelf && currentFillSpeed <= kTimeTolerance && !Level::ShelfEmpty(*shelf) && currentCount < 最多拿) {
         currentFillSpeed = fillSpeed;
-        if (engine::GameObject* item = shelf->GivePlayerWhatIHave()) FlyToHand(item, true, kFromShelfSeconds);
+        if (engine::GameObject* item = Level::TakeFromShelf(*shelf)) FlyToHand(item, true, kFromShelfSeconds);
         // A second cue and pulse, even when the shelf gave nothing.
         Haptic(1);
         PickUpCue();
@@ -148,23 +146,22 @@ void PickManager::TakeFromShelf() {
 void PickManager::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.GetObject();
     if (o.CompareTag("Money")) CollectCash(o);
-    if (o.CompareTag("Drop") && !indrop) CollectPile(o);
+    if (o.CompareTag("Drop") && !InDrop()) CollectPile(o);
 }
 
 void PickManager::OnTriggerStay(engine::Collider& other) {
     engine::GameObject& o = other.GetObject();
     if (o.CompareTag("Station")) {
-        if (Station* at = o.GetComponentInParent<Station>(); at && at->CanWork() && !indrop)
-            StationStay(o, *at);
+        if (Station* at = Level::StationAbove(o); at && Level::CanWork(*at) && !InDrop()) StationStay(o, *at);
     }
     if (o.CompareTag("FoodBox")) {
         if (FoodBox* box = o.GetComponentInParent<FoodBox>()) BoxStay(*box);
     }
     if (o.CompareTag("NEED")) {
-        if (StationLink* shelf = o.GetComponentInParent<StationLink>()) InputShelfStay(*shelf);
+        if (StationLink* shelf = Level::ShelfAbove(o)) InputShelfStay(*shelf);
     }
-    if (o.CompareTag("OUT") && !indrop) {
-        if (StationLink* shelf = o.GetComponentInParent<StationLink>()) OutputShelfStay(*shelf);
+    if (o.CompareTag("OUT") && !InDrop()) {
+        if (StationLink* shelf = Level::ShelfAbove(o)) OutputShelfStay(*shelf);
     }
 }
 
@@ -177,7 +174,8 @@ void PickManager::OnTriggerExit(engine::Collider& other) {
         fillme = false;
         foodBox = nullptr;
     }
-    if (o.CompareTag("NEED") && stationLink && stationLink.Get() == o.GetComponentInParent<StationLink>()) {
+    StationLink* current = Level::ResolveShelf(stationLink);
+    if (o.CompareTag("NEED") && current && current == Level::ShelfAbove(o)) {
         fillstation = false;
         stationLink = nullptr;
     }
@@ -187,18 +185,17 @@ void PickManager::OnTriggerExit(engine::Collider& other) {
 
 void PickManager::StationStay(engine::GameObject& trigger, Station& at) {
     最多拿 = HandCapacityFromGame();
-    station = &at;
-    if (move || !at.SelfWork()) return;
-    at.InWorking(true, this);
+    Level::BindStation(station, &at);
+    if (move || !Level::SelfWork(at)) return;
+    Level::WorkAt(at, true, this);
     SetAnimBool("Cut", true);
-    ShowProps(true, at.输出产品可以被捡起);
+    ShowProps(true, Level::IsCutting(at));
     const glm::vec3 p = trigger.GetTransform().Position();
     worklook = {p.x, 0.0f, p.z};
     currentCount = 0;
     curHeight = 0.0f;
     if (maxShow) maxShow->SetActive(false);
     hold = false;
-    indrop = true;
     if (!itemList.empty()) SetDownPile();
 }
 
@@ -220,8 +217,8 @@ void PickManager::BoxStay(FoodBox& box) {
 }
 
 void PickManager::InputShelfStay(StationLink& shelf) {
-    if (DoIHaveIt(shelf.needStr)) {
-        stationLink = &shelf;
+    if (const std::optional<ItemKind> need = Level::ShelfTakes(shelf); need && DoIHaveIt(*need)) {
+        Level::BindShelf(stationLink, &shelf);
         fillstation = true;
     } else {
         stationLink = nullptr;
@@ -230,8 +227,8 @@ void PickManager::InputShelfStay(StationLink& shelf) {
 }
 
 void PickManager::OutputShelfStay(StationLink& shelf) {
-    if (currentCount < 最多拿 && shelf.canbepick) {
-        stationLink = &shelf;
+    if (currentCount < 最多拿 && Level::ShelfPickable(shelf)) {
+        Level::BindShelf(stationLink, &shelf);
         getbystation = true;
     } else {
         stationLink = nullptr;
@@ -245,6 +242,13 @@ void PickManager::CollectCash(engine::GameObject& cash) {
         Report(*this, "the object '" + cash.Name() + "' is tagged Money but carries no Money");
         return;
     }
+    // The wallet is credited on the bill's own schedule below; the event is for the others.
+    LevelEvent collected;
+    collected.kind = LevelEventKind::BillCollected;
+    collected.source = bill->Id();
+    collected.at = cash.GetTransform().Position();
+    collected.amount = 一个钱的价值;
+    Level::Of(*this).Raise(collected);
     if (钱背着) {
         bill->Stop();
         FlyToBack(bill->GetObject());
@@ -270,24 +274,24 @@ void PickManager::CollectPile(engine::GameObject& touched) {
 }
 
 void PickManager::StopWorking() {
-    if (Station* at = station.Get()) at->InWorking(false, this);
+    if (Station* at = Level::ResolveStation(station)) Level::WorkAt(*at, false, this);
     station = nullptr;
-    indrop = false;
     SetAnimBool("Cut", false);
     ShowProps(false, false);
 }
 
+bool PickManager::InDrop() const { return Level::WorkedBy(station, *this); }
+
 void PickManager::StopWorkByNoFood() {
     // The station resets its own in-range state.
     station = nullptr;
-    indrop = false;
     SetAnimBool("Cut", false);
     ShowProps(false, false);
 }
 
 void PickManager::AnimHaptic() {
     Haptic(1);
-    if (Station* at = station.Get()) at->ShakeFoodByCutting(false);
+    if (Station* at = Level::ResolveStation(station)) Level::Chop(*at);
 }
 
 void PickManager::ShowProps(bool show, bool knife) {
@@ -336,10 +340,10 @@ void PickManager::UpdateFullMarker() {
     engine::Tween::LocalMoveY(*maxShow, 间隔 * static_cast<float>(currentCount), kMarkerSeconds);
 }
 
-engine::GameObject* PickManager::GetItemByStr(std::string_view str) {
+engine::GameObject* PickManager::GetItemByStr(ItemKind kind) {
     for (std::size_t i = 0; i < itemList.size(); ++i) {
         Item* item = itemList[i].Get();
-        if (item && NameOf(item->type) == str) {
+        if (item && item->type == kind) {
             当前选中物品idx = static_cast<std::int32_t>(i);
             return &item->GetObject();
         }
@@ -348,10 +352,21 @@ engine::GameObject* PickManager::GetItemByStr(std::string_view str) {
     return nullptr;
 }
 
-bool PickManager::DoIHaveIt(std::string_view str) const {
+engine::GameObject* PickManager::GetItemByStr(std::string_view name) {
+    if (const std::optional<ItemKind> kind = ItemFromName(name)) return GetItemByStr(*kind);
+    当前选中物品idx = -1;
+    return nullptr;
+}
+
+bool PickManager::DoIHaveIt(ItemKind kind) const {
     for (const engine::Ref<Item>& item : itemList)
-        if (item && NameOf(item->type) == str) return true;
+        if (item && item->type == kind) return true;
     return false;
+}
+
+bool PickManager::DoIHaveIt(std::string_view name) const {
+    const std::optional<ItemKind> kind = ItemFromName(name);
+    return kind && DoIHaveIt(*kind);
 }
 
 void PickManager::RemoveFromHand(std::size_t index) {

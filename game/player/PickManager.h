@@ -24,6 +24,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
+#include "game/core/Items.h"
 
 namespace engine {
 class Animator;
@@ -124,12 +125,14 @@ public:
     engine::Ref<StationLink> stationLink;
     /// The avatar's animator; fetched at start.
     engine::Ref<engine::Animator> anim;
-    /// Working at a station with the stack set down.
-    bool indrop = false;
     /// The point the avatar faces while working, world units (y = 0).
     glm::vec3 worklook{0.0f};
-    /// The station being worked at.
+    /// The station being worked at (also the last one stood at while not working).
     engine::Ref<Station> station;
+
+    /// Working at a station with the stack set down ("indrop"): `station` is worked by this
+    /// carry stack. The station keeps the one record of it (Station::inRange, pickManager).
+    bool InDrop() const;
     /// Sound cues; scene.
     engine::Ref<OptionManager> optionManager;
     /// The progress store and wallet; set at start.
@@ -151,10 +154,14 @@ public:
     /// Adds `food` (may be null) on top of the hand stack with a throw of `t` seconds;
     /// `sound` adds the pick-up cue and a 10 ms pulse. Always refreshes the full marker.
     void FlyToHand(engine::GameObject* food, bool sound, float t);
-    /// The lowest item named `str`, remembering its index (−1 and null when none).
-    engine::GameObject* GetItemByStr(std::string_view str);
-    /// Whether any item of the hand stack is named `str`.
-    bool DoIHaveIt(std::string_view str) const;
+    /// The lowest item of `kind`, remembering its index (−1 and null when none).
+    engine::GameObject* GetItemByStr(ItemKind kind);
+    /// The same by item name (no item answers to a name that is no kind).
+    engine::GameObject* GetItemByStr(std::string_view name);
+    /// Whether any item of the hand stack is of `kind`.
+    bool DoIHaveIt(ItemKind kind) const;
+    /// The same by item name (false for a name that is no kind).
+    bool DoIHaveIt(std::string_view name) const;
     /// Re-lays the hand stack at once after an item was taken out (nothing when the
     /// remembered index is −1).
     void UpdateHeight();

@@ -4,7 +4,7 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
-#include "game/kitchen/Station.h"
+#include "game/core/Level.h"
 #include "game/progression/Tip.h"
 #include "game/progression/UnlockManager.h"
 #include "game/progression/UnlockSort.h"

@@ -233,6 +233,7 @@ void UnlockManager::CheckIfUnlockOk(bool init) {
     // Set first: the actions below may call back into this pad (a table re-check).
     unlocked = true;
     unlocking = false;
+    if (!init) RaisePaid();
     if (餐桌解锁) {
         UnlockTable();
         HideLabel();
@@ -272,7 +273,8 @@ void UnlockManager::UnlockStation(bool init) {
         if (!built) Report("built '" + petroom->ResourcePath() + "', which has no Station");
     }
     if (built)
-        Level::InitStation(*built, 厨师升级代码, savestr, typeNeed, typeOut, NameOf(cookType), 默认食材数量,
+        Level::InitStation(*built, 厨师升级代码, savestr, std::vector<ItemKind>(typeNeeds.begin(), typeNeeds.end()),
+                           std::vector<ItemKind>(typeOuts.begin(), typeOuts.end()), NameOf(cookType), 默认食材数量,
                            Prefs(*this).GetInt(keys::UnlockedShelf(savestr)), 解锁菜架花费);
     HideLabel();
     if (!init) {
@@ -280,9 +282,9 @@ void UnlockManager::UnlockStation(bool init) {
         if (切菜位) {
             engine::PreferenceStore& prefs = Prefs(*this);
             prefs.SetInt(keys::kCuttingPadsPaid, prefs.GetInt(keys::kCuttingPadsPaid) + 1);
-        } else {
-            if (built) RegisterStation(*built);
-            AskTableManager();
+        } else if (built) {
+            // The tables check again when they hear of the paid pad (TableManager).
+            RegisterStation(*built);
         }
     } else if (!切菜位 && built) {
         RegisterStation(*built);
@@ -321,8 +323,21 @@ void UnlockManager::UnlockTable() {
     if (!Level::UnlockTableAbove(GetObject())) Report("is a table pad with no table among its parents");
 }
 
-void UnlockManager::AskTableManager() {
-    Level::Of(*this).AskTablesToOpen();
+void UnlockManager::RaisePaid() {
+    LevelEvent paid;
+    paid.kind = LevelEventKind::PadPaid;
+    paid.source = Id();
+    paid.at = GetTransform().Position();
+    paid.amount = needVale;
+    if (餐桌解锁)
+        paid.pad = PadKind::Table;
+    else if (菜架解锁)
+        paid.pad = PadKind::Shelf;
+    else if (电梯)
+        paid.pad = PadKind::Lift;
+    else
+        paid.pad = 切菜位 ? PadKind::CuttingStation : PadKind::Station;
+    Level::Of(*this).Raise(paid);
 }
 
 void UnlockManager::StartNextLevel(engine::GameObject& lift) {

@@ -69,9 +69,9 @@ public:
     std::vector<std::int32_t> 解锁菜架花费;
     /// Cook type of the built station.
     CookType cookType = CookType::切;
-    /// Item names of `typeNeeds`; made on creation (table pads: by InitSort).
+    /// Item names of `typeNeeds`, for the view; made on creation (table pads: by InitSort).
     std::vector<std::string> typeNeed;
-    /// Item names of `typeOuts`; made on creation (table pads: by InitSort).
+    /// Item names of `typeOuts`, for the view; made on creation (table pads: by InitSort).
     std::vector<std::string> typeOut;
     /// The built station's `defultCount`.
     std::int32_t 默认食材数量 = 0;
@@ -169,7 +169,7 @@ private:
     bool PlayerMoving() const;
     void Haptic(int strength);
     void UnlockTable();
-    void AskTableManager();
+    void RaisePaid();
     void StartNextLevel(engine::GameObject& lift);
 
     /// The level-data save string, kept before InitSort appends the table index.

@@ -74,7 +74,7 @@ LevelState StateOf(engine::Scene* scene, engine::PreferenceStore& prefs) {
         if (const PickManager* pm = pc->pickManager.Get()) {
             for (const auto& item : pm->itemList)
                 if (item) p.carrying.emplace_back(NameOf(item->type));
-            p.working = pm->indrop;
+            p.working = pm->InDrop();
         }
         p.capacity = gm ? gm->最多徒手搬运 : 0;
         out.player = std::move(p);

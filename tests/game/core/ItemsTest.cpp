@@ -1,6 +1,7 @@
 // The item vocabulary (member names of the item enumerations), the item and
 // dish components on templates, and a dish's quality levels and prices.
 
+#include <optional>
 #include <string>
 
 #include "engine/scene/SceneFile.h"
@@ -16,40 +17,45 @@ using coretest::CoreScene;
 using game::FromName;
 using game::NameOf;
 
-TEST(ItemNames, EachEnumerationKeepsItsOwnOrder) {
+TEST(ItemNames, EachListTakesItsOwnMembersAndEveryListNamesOneKind) {
     struct Case {
         std::string_view name;
-        int box, item, need, out;  // -1: not a member
+        bool box, item, need, out;
     };
     const Case cases[] = {
-        {"三文鱼", 0, 0, 0, -1},  {"鱼片", 3, 1, 1, 0},     {"土豆", -1, 2, 2, 1},    {"紫菜", 1, 3, 3, -1},
-        {"米饭", 2, 4, 4, 2},     {"鱿鱼", 4, 5, 5, -1},    {"红萝卜", 5, 6, 6, -1},  {"葱", 6, 7, 7, -1},
-        {"盘子", 7, 8, 8, -1},    {"寿司_0", -1, -1, -1, 3}, {"寿司_A", -1, -1, -1, 4}, {"寿司_F", -1, -1, -1, 9},
-        {"鱿鱼寿司", -1, -1, -1, 10}, {"鱿鱼拼盘", -1, -1, -1, 11},
+        {"三文鱼", 1, 1, 1, 0},   {"鱼片", 1, 1, 1, 1},     {"土豆", 0, 1, 1, 1},     {"紫菜", 1, 1, 1, 0},
+        {"米饭", 1, 1, 1, 1},     {"鱿鱼", 1, 1, 1, 0},     {"红萝卜", 1, 1, 1, 0},   {"葱", 1, 1, 1, 0},
+        {"盘子", 1, 1, 1, 0},     {"寿司_0", 0, 0, 0, 1},   {"寿司_A", 0, 0, 0, 1},   {"寿司_F", 0, 0, 0, 1},
+        {"鱿鱼寿司", 0, 0, 0, 1}, {"鱿鱼拼盘", 0, 0, 0, 1},
         // Exact, case-sensitive matching: near misses are no member at all.
-        {"寿司_a", -1, -1, -1, -1}, {"寿司A", -1, -1, -1, -1}, {"紫菜 ", -1, -1, -1, -1}, {"", -1, -1, -1, -1},
+        {"寿司_a", 0, 0, 0, 0}, {"寿司A", 0, 0, 0, 0}, {"紫菜 ", 0, 0, 0, 0}, {"", 0, 0, 0, 0},
     };
-    auto check = [](auto parsed, int expected, std::string_view name, const char* enumeration) {
-        if (expected < 0) {
-            EXPECT_FALSE(parsed.has_value()) << name << " in " << enumeration;
-        } else {
-            ASSERT_TRUE(parsed.has_value()) << name << " in " << enumeration;
-            EXPECT_EQ(static_cast<int>(*parsed), expected) << name << " in " << enumeration;
-            EXPECT_EQ(NameOf(*parsed), name) << "round trip in " << enumeration;
+    auto check = [](auto parsed, bool member, std::string_view name, const char* list) {
+        if (!member) {
+            EXPECT_FALSE(parsed.has_value()) << name << " in " << list;
+            return;
         }
+        ASSERT_TRUE(parsed.has_value()) << name << " in " << list;
+        // Whichever list a kind was picked from, it is the one kind of that name.
+        const std::optional<game::ItemKind> kind = game::ItemFromName(name);
+        ASSERT_TRUE(kind.has_value()) << name;
+        EXPECT_EQ(static_cast<game::ItemKind>(*parsed), *kind) << name << " in " << list;
+        EXPECT_EQ(NameOf(*parsed), name) << "round trip in " << list;
     };
     for (const Case& c : cases) {
         check(FromName<game::FoodBoxType>(c.name), c.box, c.name, "FoodBox.Type");
         check(FromName<game::ItemType>(c.name), c.item, c.name, "Item.Type");
         check(FromName<game::TypeNeed>(c.name), c.need, c.name, "TypeNeed");
         check(FromName<game::TypeOut>(c.name), c.out, c.name, "TypeOut");
+        EXPECT_EQ(game::ItemFromName(c.name).has_value(), c.box || c.item || c.need || c.out) << c.name;
     }
     EXPECT_EQ(NameOf(game::CookType::切), "切");
-    // Value 1 is a different item in the box and item lists: convert by name, never by value.
-    EXPECT_EQ(NameOf(game::FoodBoxType{1}), "紫菜");
-    EXPECT_EQ(NameOf(game::ItemType{1}), "鱼片");
-    EXPECT_EQ(FromName<game::ItemType>(NameOf(game::FoodBoxType{1})), game::ItemType{3});
-    EXPECT_EQ(NameOf(game::ItemType{42}), "") << "a value outside the enumeration has no name";
+    // A box of nori holds the same kind a carried nori is, so shelves and hands compare values.
+    EXPECT_EQ(game::ItemKind(*FromName<game::FoodBoxType>("紫菜")), game::ItemKind(*FromName<game::ItemType>("紫菜")));
+    EXPECT_EQ(NameOf(game::FoodBoxType(game::ItemKind::紫菜)), "紫菜");
+    EXPECT_EQ(NameOf(game::ItemKind{42}), "") << "a value outside the enumeration has no name";
+    for (std::size_t i = 0; i < game::kItemNames.size(); ++i)
+        EXPECT_EQ(game::ItemFromName(game::kItemNames[i]), static_cast<game::ItemKind>(i)) << game::kItemNames[i];
 }
 
 class ItemObjects : public CoreScene {};

@@ -303,7 +303,7 @@ class Fridges : public CoreScene {};
 
 TEST_F(Fridges, ListedBoxesOfTheNamedItemAppearAndStay) {
     engine::Scene& scene = StartLevel(1);
-    using Kind = game::FoodBoxType;
+    using Kind = game::ItemKind;
     const std::pair<const char*, Kind> kinds[] = {{"NoriBox1", Kind::紫菜}, {"FishBox", Kind::鱼片},
                                                   {"NoriBox2", Kind::紫菜}, {"GoneBox", Kind::米饭},
                                                   {"RiceBox", Kind::米饭}};

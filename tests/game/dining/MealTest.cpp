@@ -2,8 +2,10 @@
 // positions, the customer at place 1 takes it, eats, pays on the nearest
 // table top, and the table's queue waits for the bills to be collected.
 
+#include <algorithm>
 #include <map>
 
+#include "game/core/Level.h"
 #include "tests/game/dining/DiningFixture.h"
 
 namespace diningtest {
@@ -121,6 +123,37 @@ TEST_F(Meal, QueueStaysFrozenUntilEveryBillIsCollectedAndForAFurtherThirdOfASeco
     ASSERT_TRUE(RunUntil([&] { return second->curIndex == 1; }, 0.35)) << "the next pass moves it up";
     ASSERT_TRUE(WaitSeated(*second, 5.0));
     EXPECT_FALSE(Table(0).freeTable) << "the new front customer has arrived";
+}
+
+TEST_F(Meal, TheLevelHearsEachBillLandAndTheTableClearedOnceItsQueueMovesOn) {
+    std::vector<game::LevelEvent> heard;
+    game::Level& level = game::Level::Of(Table(1));
+    for (game::LevelEventKind kind : {game::LevelEventKind::BillLanded, game::LevelEventKind::TableCleared})
+        level.Listen(kind, Table(1), [&](const game::LevelEvent& e) { heard.push_back(e); });
+    auto count = [&](game::LevelEventKind kind) {
+        return static_cast<std::size_t>(
+            std::count_if(heard.begin(), heard.end(), [kind](const game::LevelEvent& e) { return e.kind == kind; }));
+    };
+    EatAtFront();
+    const std::vector<engine::GameObject*> bills = Bills();
+    ASSERT_FALSE(bills.empty());
+    EXPECT_EQ(count(game::LevelEventKind::BillLanded), bills.size()) << "one for each bill laid on the table";
+    for (const game::LevelEvent& e : heard)
+        EXPECT_TRUE(std::any_of(bills.begin(), bills.end(), [&](const engine::GameObject* b) {
+            return b->GetComponent<game::Money>()->Id() == e.source;
+        }));
+
+    CollectAll();
+    RunSeconds(0.25);
+    EXPECT_EQ(count(game::LevelEventKind::TableCleared), 0u) << "the table top must stay clear a third of a second";
+    RunSeconds(0.1);
+    ASSERT_FALSE(Table(0).waitingClean);
+    ASSERT_EQ(count(game::LevelEventKind::TableCleared), 1u);
+    const game::LevelEvent& cleared = heard.back();
+    EXPECT_EQ(cleared.table, Table(0).defautIndex);
+    EXPECT_EQ(cleared.source, Table(0).Id());
+    RunSeconds(1.0);
+    EXPECT_EQ(count(game::LevelEventKind::TableCleared), 1u) << "once per meal";
 }
 
 TEST_F(Meal, BillCollectedBeforeTheEaterIsBackLetsItGoAtOnce) {

@@ -2,6 +2,7 @@
 // first, the progress of the player and the worker adding up, completion onto
 // the output shelf or over it to the belts, running out, and a full output.
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "engine/anim/Animator.h"
@@ -11,6 +12,7 @@
 #include "game/core/FoodValue.h"
 #include "game/core/SaveManager.h"
 #include "game/core/Waiting.h"
+#include "game/core/Level.h"
 #include "tests/game/kitchen/KitchenFixture.h"
 #include "tests/game/LevelOf.h"
 
@@ -154,6 +156,42 @@ TEST_F(Cooking, CuttingProductsStackOnTheOutputShelfAndAreStored) {
         EXPECT_EQ(out.curItemList[i]->Name(), "鱼片");
         EXPECT_NEAR(out.curItemList[i]->GetTransform().LocalPosition().y, 0.35f * static_cast<float>(i + 1), 1e-4f);
         EXPECT_EQ(out.curItemList[i]->GetComponent<game::FoodValue>()->level, 0) << "the template's portion";
+    }
+}
+
+TEST_F(Cooking, EachProductIsHeardInTheFrameItAppearsWithItsKindAndPortions) {
+    prefs->SetInt("cut1need0", 2);
+    prefs->SetInt("currUnlockIdx_make1", 1);
+    prefs->SetInt("make1need0", 1);
+    prefs->SetInt("make1need1", 1);
+    StartLevel();
+    game::Station& cutting = Build(Cutting());
+    StationData sushi = RiceAndSalmon();
+    sushi.position = {6.0f, 0.0f, 0.0f};
+    game::Station& making = Build(sushi);
+    std::vector<game::LevelEvent> made;
+    game::Level& level = game::Level::Of(cutting);
+    level.Listen(game::LevelEventKind::ProductMade, cutting, [&](const game::LevelEvent& e) { made.push_back(e); });
+    cutting.InWorking(true, nullptr);
+    making.InWorking(true, nullptr);
+
+    auto heard = [&](game::ItemKind kind) {
+        return static_cast<std::size_t>(
+            std::count_if(made.begin(), made.end(), [kind](const game::LevelEvent& e) { return e.item == kind; }));
+    };
+    for (int frame = 0; frame < static_cast<int>(15.0 / kFrame) && Out(cutting).curcount < 2; ++frame) {
+        Run(kFrame);
+        // A cut product is counted on its shelf when made; a dish leaves for the belts.
+        ASSERT_EQ(heard(game::ItemKind::鱼片), static_cast<std::size_t>(Out(cutting).curcount)) << "frame " << frame;
+        ASSERT_EQ(heard(game::ItemKind::寿司_A), Named("寿司_A").size()) << "frame " << frame;
+        ASSERT_EQ(level.PendingEvents(), 0u) << "every event of a frame goes out within it";
+    }
+    ASSERT_EQ(Out(cutting).curcount, 2);
+    ASSERT_EQ(heard(game::ItemKind::寿司_A), 1u);
+    for (const game::LevelEvent& e : made) {
+        const game::Station& by = e.item == game::ItemKind::鱼片 ? cutting : making;
+        EXPECT_EQ(e.source, by.Id());
+        EXPECT_EQ(e.amount, by.厨师制作品质) << "its portions";
     }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,20 @@ protected:
             Scene().Instantiate(Template("Kitchen/" + d.kind), d.position, glm::quat(1, 0, 0, 0));
         game::Station& station = *made.GetComponent<game::Station>();
         if (tune) tune(station);
-        station.Init(d.chefIndex, d.savestr, d.needs, d.outs, "切", d.defaultCount, prefs->GetInt(unlockKey),
-                     d.prices);
+        station.Init(d.chefIndex, d.savestr, Kinds(d.needs), Kinds(d.outs), "切", d.defaultCount,
+                     prefs->GetInt(unlockKey), d.prices);
         return station;
+    }
+
+    /// The kinds of item names, as a pad hands them to its station (a name that is no kind fails).
+    static std::vector<game::ItemKind> Kinds(const std::vector<std::string>& names) {
+        std::vector<game::ItemKind> kinds;
+        for (const std::string& name : names) {
+            const std::optional<game::ItemKind> kind = game::ItemFromName(name);
+            EXPECT_TRUE(kind.has_value()) << "'" << name << "' is no item";
+            if (kind) kinds.push_back(*kind);
+        }
+        return kinds;
     }
 
     void Run(double seconds) {

@@ -25,7 +25,7 @@ TEST_F(Shelves, RestoringStacksTheSavedItemsAndWritesNothing) {
         SCOPED_TRACE(count);
         const std::string key = "restore" + std::to_string(count);
         game::StationLink& shelf = *Spawn("Kitchen/shelf").GetComponent<game::StationLink>();
-        shelf.Init(nullptr, 50, true, "NEED", "三文鱼", count, key, true);
+        shelf.Init(nullptr, 50, true, "NEED", game::ItemKind::三文鱼, count, key, true);
         EXPECT_FALSE(prefs->HasKey(key)) << "restoring must not write the store";
         Run(0.3);  // the items land and settle
         ASSERT_EQ(shelf.curItemList.size(), static_cast<std::size_t>(count));

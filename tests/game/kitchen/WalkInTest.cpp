@@ -29,7 +29,7 @@ protected:
         Pick().FlyToHand(&item, false, 0.15f);
         return item;
     }
-    bool Working() { return Pick().indrop; }
+    bool Working() { return Pick().InDrop(); }
 };
 
 TEST_F(WalkIn, AnInputShelfTakesTheLowestMatchingItemUntilNoneIsLeft) {

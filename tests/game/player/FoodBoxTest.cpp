@@ -34,8 +34,8 @@ TEST_F(Boxes, ShowTheirItemAndHandOutFreshOnesAboveThemselves) {
     struct Case {
         const char* box;
         const char* item;
-        game::ItemType type;
-    } cases[] = {{"SalmonBox", "三文鱼", game::ItemType::三文鱼}, {"NoriBox", "紫菜", game::ItemType::紫菜}};
+        game::ItemKind type;
+    } cases[] = {{"SalmonBox", "三文鱼", game::ItemKind::三文鱼}, {"NoriBox", "紫菜", game::ItemKind::紫菜}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         engine::Transform& put = *Find(c.box).GetTransform().Find("Put");

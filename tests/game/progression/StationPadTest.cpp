@@ -1,5 +1,6 @@
 // What paid pads build: stations (again on every load), further shelves, tables, the lift.
 
+#include "game/core/Level.h"
 #include "tests/game/progression/ProgressionFixture.h"
 
 namespace progressiontest {
@@ -72,6 +73,42 @@ TEST_F(StationPads, ShelfPadAddsTheNextShelfAndProduct) {
     EXPECT_EQ(prefs->GetString("currBuildValue_make1_caijia_0"), "40");
     EXPECT_EQ(station.unlockManager.Get(), nullptr) << "shelf 1 was the last one";
     EXPECT_EQ(Wallet(), 1000 - 100 - 40);
+}
+
+TEST_F(StationPads, APadPaidDuringPlayIsHeardOnceWithWhatItSoldAndTheTablesAnswerAChefStation) {
+    SetWallet(1000);
+    StartLevel();
+    std::vector<game::LevelEvent> paid;
+    game::Level& level = gametest::LevelOf(Scene());
+    level.Listen(game::LevelEventKind::PadPaid, Sequence(), [&](const game::LevelEvent& e) { paid.push_back(e); });
+    const engine::ObjectId cutPad = Pad("Cut0")->Id();
+    Buy("Cut0");
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0].pad, game::PadKind::CuttingStation);
+    EXPECT_EQ(paid[0].amount, 100);
+    EXPECT_EQ(paid[0].source, cutPad);
+    EXPECT_FALSE(TableOffered(1)) << "a cutting station opens no table";
+
+    const engine::ObjectId chefPad = Pad("Make0")->Id();
+    // The tables re-check when they hear of the chef station, after the stage the pad was paid in.
+    WalkOnto("Make0");
+    ASSERT_GE(RunUntil([&] { return paid.size() == 2; }, 5.0), 0.0);
+    EXPECT_EQ(paid[1].pad, game::PadKind::Station);
+    EXPECT_EQ(paid[1].source, chefPad);
+    EXPECT_TRUE(TableOffered(1)) << "heard in the frame it was paid";
+    EXPECT_EQ(level.PendingEvents(), 0u) << "nothing is left for the next frame";
+    StepAway();
+
+    Buy(*StationSaved("make1")->unlockManager);
+    ASSERT_EQ(paid.size(), 3u);
+    EXPECT_EQ(paid[2].pad, game::PadKind::Shelf);
+    EXPECT_EQ(paid[2].amount, 40);
+
+    // Paid pads rebuild their stations at load without being paid again.
+    Restart();
+    for (const game::LevelEvent& e : gametest::LevelOf(Scene()).FrameEvents())
+        EXPECT_NE(e.kind, game::LevelEventKind::PadPaid) << "a rebuilt pad is not a paid one";
+    EXPECT_NE(StationSaved("make1"), nullptr);
 }
 
 TEST_F(StationPads, TablePadReArmedKeepsItsSaveStringAndWhatWasPaid) {
