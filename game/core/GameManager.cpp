@@ -29,7 +29,6 @@ int GameManager::NextLevelNumber(int level, int lastLevel) {
 }
 
 void GameManager::Awake() {
-    instance = this;
     Level::Of(*this).Register(*this);
     RuntimeOf(*this).targetFrameRate = 120;
     saveManager = GetObject().GetComponent<SaveManager>();

@@ -24,9 +24,6 @@ class LinkDesk;
 
 class GameManager : public engine::Component {
 public:
-    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
-    inline static engine::Ref<GameManager> instance;
-
     bool 钱背着 = false;
     bool 加速火效果 = false;
     float 小人拿取间隔 = 0.1f;

@@ -12,7 +12,7 @@ void RegisterLevelFlowComponents() {
     done = true;
     auto& r = engine::ComponentRegistry::Global();
     r.Add<Loading>("Loading");
-    // Before the components that read its tuning values or shared instance on creation.
+    // Before the components that read its tuning values on creation, or ask the level for it.
     r.Add<GameManager>("GameManager")
         .Order(-90)
         .Field("钱背着", &GameManager::钱背着)

@@ -68,7 +68,6 @@ void Report(const std::string& message) { ReportProblem(message); }
 // --- hooks ---------------------------------------------------------------------
 
 void SaveManager::Awake() {
-    instance = this;
     Level::Of(*this).Register(*this);
     thingsLink = GetObject().GetComponentInChildren<ThingsLink>();
     FindGameManager();

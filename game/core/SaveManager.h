@@ -74,8 +74,6 @@ public:
     // --- scene references -------------------------------------------------------
     /// The ThingsLink among this object's children; found on creation.
     engine::Ref<ThingsLink> thingsLink;
-    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
-    inline static engine::Ref<SaveManager> instance;
     /// Wallet display: the UI text on the object tagged "MoneyText"; found on creation.
     engine::Ref<engine::UIText> moneyText;
     /// Unit suffixes of NumDispose: 10^0, 10^3, ... 10^24.

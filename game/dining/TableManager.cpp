@@ -15,7 +15,6 @@ std::string TableManager::DeskKey(int level, int index) {
 }
 
 void TableManager::Awake() {
-    instance = this;
     Level& seam = Level::Of(*this);
     seam.Register(*this);
     // A chef station bought during play may be the first: the tables check again.

@@ -18,9 +18,6 @@ class LinkDesk;
 
 class TableManager : public engine::Component {
 public:
-    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
-    inline static engine::Ref<TableManager> instance;
-
     /// How many tables, from the front of the list, are open on a fresh save.
     int 默认餐桌数 = 1;
     /// The level's tables in unlock order; index = table index. Scene.

@@ -39,7 +39,6 @@ void PlayerController::Awake() {
     pickManager = GetObject().GetComponent<PickManager>();
     rigbody = GetObject().GetComponent<engine::Rigidbody>();
     anim = GetObject().GetComponent<engine::Animator>();
-    instance = this;
     Level::Of(*this).Register(*this);
     InvokeRepeating("SavePlayerPos", 1.0, 1.0);
     InvokeRepeating("刷新数据", 1.0, 0.5);

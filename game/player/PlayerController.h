@@ -25,8 +25,6 @@ class PickManager;
 
 class PlayerController : public engine::Component {
 public:
-    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
-    inline static engine::Ref<PlayerController> instance;
     /// Walking speed, world units per second; the scene's value until the first
     /// 刷新数据, then the "玩家速度" upgrade value every 0.5 s.
     float speed = 0.0f;

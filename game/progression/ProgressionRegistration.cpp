@@ -20,7 +20,7 @@ void RegisterProgressionComponents() {
     done = true;
     auto& registry = engine::ComponentRegistry::Global();
 
-    // Its instance must exist before any pad starts, and its first-run keys before UpdateShow.
+    // It must be registered with the level before any pad starts, and its first-run keys before UpdateShow.
     registry.Add<UnlockSort>("UnlockSort")
         .Field("切菜位", &UnlockSort::切菜位)
         .Field("大厨位", &UnlockSort::大厨位)

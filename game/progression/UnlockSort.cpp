@@ -24,7 +24,6 @@ std::vector<engine::GameObject*> Live(std::initializer_list<const engine::Ref<en
 }  // namespace
 
 void UnlockSort::Awake() {
-    instance = this;
     Level::Of(*this).Register(*this);
     if (!Prefs(*this).HasKey(kCutSort)) {
         StoreInt(kCutSort, 0);

@@ -37,8 +37,6 @@ class Station;
 
 class UnlockSort : public engine::Component {
 public:
-    /// Set on creation; read only outside the game (window overlays, content tests, benches). Game code asks the level.
-    inline static engine::Ref<UnlockSort> instance;
     /// Cutting-station pads in the order they are offered. Level data.
     std::vector<engine::Ref<engine::GameObject>> 切菜位;
     /// Chef-station pads in the order they are offered. Level data.
