@@ -661,7 +661,7 @@ void CheckLevel(engine::Runtime& rt, int index, Checker& c, int& highestOutput, 
         // A station that gives back what it takes makes nothing and keeps the player busy for nothing.
         for (const auto& need : p->typeNeeds)
             for (const auto& made : p->typeOuts)
-                if (game::NameOf(need) == game::NameOf(made))
+                if (static_cast<game::ItemKind>(need) == static_cast<game::ItemKind>(made))
                     c.Add(where(p->GetObject()), "builds a station that turns " + std::string(game::NameOf(need)) +
                                                      " into itself");
     }
