@@ -154,8 +154,12 @@ void PickManager::OnTriggerEnter(engine::Collider& other) {
 void PickManager::OnTriggerStay(engine::Collider& other) {
     engine::GameObject& o = other.GetObject();
     if (o.CompareTag("Station")) {
-        if (Station* at = o.GetComponentInParent<Station>(); at && at->CanWork() && !indrop)
-            StationStay(o, *at);
+        if (Station* at = o.GetComponentInParent<Station>(); at && !indrop) {
+            if (at->CanWork())
+                StationStay(o, *at);
+            else if (!move)
+                SetDownFullHands();
+        }
     }
     if (o.CompareTag("FoodBox")) {
         if (FoodBox* box = o.GetComponentInParent<FoodBox>()) BoxStay(*box);
@@ -188,7 +192,11 @@ void PickManager::OnTriggerExit(engine::Collider& other) {
 void PickManager::StationStay(engine::GameObject& trigger, Station& at) {
     最多拿 = HandCapacityFromGame();
     station = &at;
-    if (move || !at.SelfWork()) return;
+    if (move) return;
+    if (!at.SelfWork()) {
+        SetDownFullHands();
+        return;
+    }
     at.InWorking(true, this);
     SetAnimBool("Cut", true);
     ShowProps(true, at.输出产品可以被捡起);
@@ -210,6 +218,21 @@ void PickManager::SetDownPile() {
         if (Item* it = item.Get()) it->GetObject().GetTransform().SetParent(&pile.GetTransform(), true);
     itemList.clear();
     if (droppop) engine::Tween::Move(pile, droppop->GetTransform().Position(), kPilePushSeconds);
+}
+
+void PickManager::SetDownFullHands() {
+    // Hands full of what no shelf takes could never fetch what the stations lack, and a
+    // station the player cannot work would keep them full for good: set them down here.
+    if (itemList.empty() || currentCount < HandCapacityFromGame()) return;
+    std::vector<StationLink*> shelves;
+    GetScene().FindObjectsOfType(shelves);
+    for (StationLink* shelf : shelves)
+        if (shelf->GetObject().CompareTag("NEED") && DoIHaveIt(shelf->needStr) && !shelf->Full()) return;
+    SetDownPile();
+    currentCount = 0;
+    curHeight = 0.0f;
+    if (maxShow) maxShow->SetActive(false);
+    hold = false;
 }
 
 void PickManager::BoxStay(FoodBox& box) {
