@@ -2,9 +2,15 @@
 // The built-in player: plays through the joystick only, as a person would.
 // It looks at what a player sees (where things are, shelf counts, prices,
 // which pads are offered, bills on tables), through the game's read-only
-// view, picks the next job, walks there along the navigation mesh and stands
-// still where standing does the work. It never calls game operations and
-// never moves objects.
+// view, picks the next job, walks there round the solids it finds in the
+// physics world (app/autoplay/WalkGrid.h) and stands still where standing does
+// the work. It never calls game operations and never moves objects.
+//
+// It buys in whatever order the prices allow, with two exceptions that keep a
+// level winnable: until a chef station stands (only dishes earn), no pad takes
+// the money the cheapest chef station needs; and a shelf whose ingredient
+// nothing supplies yet (no box of it, no station making it) waits, since it
+// would stop its station. It never stands still on such a pad (standing pays).
 
 #include <cstdint>
 #include <optional>
