@@ -1,6 +1,7 @@
 #include "app/autoplay/Autoplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,26 @@ namespace app {
 
 namespace {
 
+// SUSHIYA_AUTOPLAY_TRACE=1 prints each new job, walk grid and stuck walk.
+bool Tracing() {
+    static const bool trace = std::getenv("SUSHIYA_AUTOPLAY_TRACE") != nullptr;
+    return trace;
+}
+
 glm::vec3 Flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 float FlatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(Flat(a - b)); }
 
 using game::view::Shelf;
 using StationView = game::view::Station;
+
+// The player's body on the walk grid: its capsule's radius and a margin, so a walk
+// between two corners does not scrape what it passes.
+constexpr float kBodyRadius = 0.45f;
+// How near a set-down pile the player comes before walking into it takes it back.
+constexpr float kPileReach = 1.4f;
+// Walking this little in this long is being stuck against something.
+constexpr float kStuckDistance = 0.3f;
+constexpr double kStuckSeconds = 1.5;
 
 // Free places on every shelf that takes this item.
 int Room(const std::vector<StationView>& stations, const std::string& item) {
@@ -46,6 +62,7 @@ const char* Autoplay::KindWord(JobKind kind) {
         case JobKind::Look: return "look";
         case JobKind::Upgrade: return "upgrade";
         case JobKind::Stock: return "stock";
+        case JobKind::Unload: return "unload";
         case JobKind::Work: return "work";
         case JobKind::Fetch: return "fetch";
         case JobKind::Take: return "take";
@@ -69,9 +86,52 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
     // 1. A pad we can pay off now: standing on it is the whole job.
     std::size_t allPads = 0;
     const std::vector<game::view::Pad> pads = view.Pads(&allPads);
+    // A shelf whose ingredient nothing supplies yet (no box of it, no station making it)
+    // would stop its station, and with it the income that pays for the supplier: such a
+    // shelf waits until a station makes its ingredient.
+    const std::vector<std::pair<std::string, std::string>> shelfPads = view.ShelfPadItems();
+    auto waits = [&](const game::view::Pad& p) {
+        for (const auto& [name, item] : shelfPads) {
+            if (name != p.name) continue;
+            if (view.HasBoxFor(item)) return false;
+            for (const StationView& s : stations)
+                if (s.output && s.output->item == item) return false;
+            return true;
+        }
+        return false;
+    };
+    // Only chef stations earn (their dishes are sold): until the level has one, no other
+    // pad may take the money the cheapest chef station needs.
+    bool earning = false;
+    for (const StationView& s : stations) earning |= s.output && !s.output->pickable;
+    std::int64_t chefPrice = -1;
+    std::string chefPadName;
+    if (!earning) {
+        const std::vector<std::string> chefPads = view.ChefStationPads();
+        for (const game::view::Pad& p : pads)
+            if (std::find(chefPads.begin(), chefPads.end(), p.name) != chefPads.end() && (chefPrice < 0 || p.left < chefPrice))
+                chefPrice = p.left;
+        for (const game::view::Pad& p : pads)
+            if (p.left == chefPrice && std::find(chefPads.begin(), chefPads.end(), p.name) != chefPads.end()) {
+                chefPadName = p.name;
+                break;
+            }
+    }
+    auto starves = [&](const game::view::Pad& p) {
+        return chefPrice >= 0 && p.name != chefPadName && money - p.left < chefPrice;
+    };
+    std::vector<const game::view::Pad*> offered;
+    keepOff.clear();
+    for (const game::view::Pad& p : pads) {
+        if (!waits(p) && !starves(p))
+            offered.push_back(&p);
+        else if (p.zone.IsValid())
+            keepOff.emplace_back(p.zone, p.at);
+    }
     const game::view::Pad* bestPad = nullptr;
     std::int64_t bestLeft = std::numeric_limits<std::int64_t>::max();
-    for (const game::view::Pad& p : pads) {
+    for (const game::view::Pad* pp : offered) {
+        const game::view::Pad& p = *pp;
         if (stayOnLevel && p.lift) continue;
         std::int64_t left = p.left;
         if (left <= 0 || left > money) continue;
@@ -101,7 +161,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
 
     // 2b. An upgrade or a hire that pays off, from money the next pad does not need.
     std::int64_t reserve = std::numeric_limits<std::int64_t>::max();
-    for (const game::view::Pad& p : pads) reserve = std::min<std::int64_t>(reserve, std::max<std::int64_t>(0, p.left));
+    for (const game::view::Pad* p : offered) reserve = std::min<std::int64_t>(reserve, std::max<std::int64_t>(0, p->left));
     if (reserve == std::numeric_limits<std::int64_t>::max()) reserve = 0;
     if (carried == 0 && ThinkUpgrade(scene, money, reserve, out)) return true;
 
@@ -122,9 +182,31 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         }
     }
 
-    // 4. A station that can work: stand at it (with empty hands the stack is not set down).
+    // 3b. Hands full of what no shelf takes while a shelf lacks something: no box gives
+    // more, so set them down at a station (the game takes such a stack off the hands there).
+    if (carried >= capacity) {
+        bool wanted = false, lacking = false;
+        for (const std::string& item : player->items) wanted |= Room(stations, item) > 0;
+        for (const StationView& s : stations)
+            for (const Shelf& link : s.inputs) lacking |= !link.Full() && !s.MakesWhatItTakes(link.item);
+        const StationView* nearest = nullptr;
+        float best = 1e9f;
+        if (!wanted && lacking)
+            for (const StationView& s : stations) {
+                if (!s.workSpot || Blocked("unload " + s.name, now)) continue;
+                const float d = FlatDistance(me, *s.workSpot);
+                if (d < best) best = d, nearest = &s;
+            }
+        if (nearest) {
+            out = {JobKind::Unload, nearest->name, *nearest->workSpot, 0.5f, 0.8, nearest->workZone};
+            return true;
+        }
+    }
+
+    // 4. A station that can work: stand at it (working sets the carried stack down).
     for (const StationView& s : stations) {
         if (!s.canWork || s.hasWorker || !s.workSpot) continue;
+        if (Blocked("work " + s.name, now)) continue;
         bool outputFull = s.output && s.output->pickable && s.output->count >= std::max(1, s.output->capacity);
         if (outputFull) continue;
         out = {JobKind::Work, s.name, *s.workSpot, 0.5f, 2.0, s.workZone};
@@ -152,14 +234,22 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
     }
 
     // 6. An ingredient a shelf lacks: fill the hands at its box.
-    if (carried < capacity) {
-        const std::vector<game::view::Box> boxes = view.Boxes();
+    const std::vector<game::view::Box> boxes = view.Boxes();
+    // What the hands hold of an item, the one a box is handing over included.
+    auto inHand = [&](const std::string& item) {
+        int n = player->Carrying(item);
+        if (player->loading)
+            for (const game::view::Box& b : boxes)
+                if (b.id == player->box && b.item == item) ++n;
+        return n;
+    };
+    if (carried + (player->loading ? 1 : 0) < capacity) {
         const game::view::Box* bestBox = nullptr;
         float best = 1e9f;
         for (const StationView& s : stations)
             for (const Shelf& link : s.inputs) {
                 if (link.Full()) continue;
-                if (Room(stations, link.item) <= player->Carrying(link.item)) continue;
+                if (Room(stations, link.item) <= inHand(link.item)) continue;
                 for (const game::view::Box& b : boxes) {
                     if (b.item != link.item) continue;
                     if (Blocked("take " + link.item, now)) continue;
@@ -170,7 +260,7 @@ bool Autoplay::Think(engine::Scene& scene, Job& out) {
         if (bestBox) {
             double stand = 0.15 * (capacity - carried) + 0.3;
             const std::string& item = bestBox->item;
-            out = {JobKind::Take, item, bestBox->at, 0.4f, stand, bestBox->zone};
+            out = {JobKind::Take, item, view.BoxFront(bestBox->id).value_or(bestBox->at), 0.4f, stand, bestBox->zone};
             out.wantCarried = std::min(capacity, carried + Room(stations, item) - player->Carrying(item));
             out.box = bestBox->id;
             return true;
@@ -311,13 +401,25 @@ bool Autoplay::Arrived(engine::Scene& scene, const glm::vec3& me) {
     return std::find(overlaps.begin(), overlaps.end(), zone) != overlaps.end();
 }
 
+std::optional<glm::vec3> Autoplay::OnKeptOffPad(engine::Scene& scene, const glm::vec3& me) {
+    if (keepOff.empty()) return std::nullopt;
+    auto* physics = scene.FindSystem<engine::PhysicsWorld>();
+    if (!physics) return std::nullopt;
+    // Wide enough for the player's own trigger, which touches pads before the body does.
+    physics->OverlapSphere(me + glm::vec3(0, 0.9f, 0), 0.95f, overlaps, true);
+    for (const engine::Collider* c : overlaps)
+        for (const auto& [zone, at] : keepOff)
+            if (zone == c->Id()) return at;
+    return std::nullopt;
+}
+
 bool Autoplay::AtJobBox(const game::view::Player& player) const {
     if (!job.box.IsValid()) return true;
     return player.hasStack && player.box.IsValid() && player.box == job.box;
 }
 
 void Autoplay::BeforeFrame() {
-    static const bool trace = std::getenv("SUSHIYA_AUTOPLAY_TRACE") != nullptr;
+    const bool trace = Tracing();
     engine::Scene* scene = runtime->CurrentScene();
     auto& input = runtime->Service<engine::InputService>();
     if (!scene) return;
@@ -326,6 +428,8 @@ void Autoplay::BeforeFrame() {
         hasJob = false;
         seen.clear();
         blocked.clear();
+        gridParts.clear();
+        grid = WalkGrid();
         input.Release();
     }
     const game::view::GameView view(*scene);
@@ -349,18 +453,18 @@ void Autoplay::BeforeFrame() {
             return;
         }
         if (!same) {
-            if (trace) std::fprintf(stderr, "autoplay %.2f: %s\n", now, next.name.c_str());
+            if (trace)
+                std::fprintf(stderr, "autoplay %.2f: %s (from %.1f, %.1f to %.1f, %.1f, carrying %d)\n", now,
+                             next.name.c_str(), me.x, me.z, next.target.x, next.target.z, player->carried);
             job = next;
             hasJob = true;
             doing = job.name;
             standingSince = -1.0;
             jobStarted = now;
-            path.clear();
-            pathIndex = 0;
-            if (auto* nav = scene->FindSystem<engine::NavSystem>(); nav && nav->HasMesh()) {
-                engine::NavPath p = nav->World().Mesh()->FindPath(me, job.target, 2.0f);
-                path = p.corners;
-            }
+            progressFrom = me;
+            progressSince = now;
+            stuckCount = 0;
+            PlanWalk(*scene, me, false);
         }
         nextThink = now + 0.25;
     }
@@ -370,6 +474,27 @@ void Autoplay::BeforeFrame() {
     // player's own zone last touched: a stack of the neighbour's item would be one no
     // shelf takes. Walk on until the box is the wanted one.
     if (Arrived(*scene, me) && AtJobBox(*player)) {
+        // Standing still on a pad pays it: never where a pad that must wait would be paid.
+        // Stand farther from it (in reach of what the job stands for, as a rule), else leave the job.
+        if (const std::optional<glm::vec3> pad = job.kind != JobKind::Pay ? OnKeptOffPad(*scene, me) : std::nullopt) {
+            glm::vec3 away = Flat(job.target - *pad);
+            if (glm::dot(away, away) < 1e-4f) away = Flat(me - *pad);
+            if (trace)
+                std::fprintf(stderr, "autoplay %.2f: %s at (%.1f, %.1f) would pay the pad at (%.1f, %.1f)\n", now,
+                             job.name.c_str(), me.x, me.z, pad->x, pad->z);
+            if (++job.shifted > 2 || glm::dot(away, away) < 1e-4f) {
+                Block(job.name, now, 30.0);
+                hasJob = false;
+                nextThink = now;
+                return;
+            }
+            job.target += glm::normalize(away) * 0.5f;
+            job.zone = {};
+            job.reach = 0.25f;
+            PlanWalk(*scene, me, false);
+            Steer(*scene, me, job.target);
+            return;
+        }
         input.Release();
         if (job.upgrade.IsValid()) AtUpgradeZone(*scene);
         if (job.wantCarried >= 0 && hands &&
@@ -390,7 +515,8 @@ void Autoplay::BeforeFrame() {
             // so one stubborn shelf or pad cannot hold the whole game up.
             int carriedNow = hands ? player->carried : -1;
             long long moneyNow = view.Money();
-            bool moves = job.kind == JobKind::Stock || job.kind == JobKind::Take || job.kind == JobKind::Fetch;
+            bool moves = job.kind == JobKind::Stock || job.kind == JobKind::Take || job.kind == JobKind::Fetch ||
+                         job.kind == JobKind::Unload;
             bool pays = job.kind == JobKind::Pay || job.kind == JobKind::Collect || (job.row >= 0 && job.upgrade.IsValid());
             if ((moves && carriedNow == carriedAtArrival) || (pays && moneyNow == moneyAtArrival) ||
                 (job.upgrade.IsValid() && job.row < 0 && Seen(job.upgrade).seenAt < 0))
@@ -408,7 +534,68 @@ void Autoplay::BeforeFrame() {
         input.Release();
         return;
     }
+    // Pressed against something the walk grid did not know of: look again and walk
+    // round it; stuck again, leave the job for a while.
+    if (now - progressSince >= kStuckSeconds) {
+        if (FlatDistance(me, progressFrom) < kStuckDistance) {
+            if (trace) std::fprintf(stderr, "autoplay %.2f: stuck at (%.2f, %.2f) on %s\n", now, me.x, me.z, job.name.c_str());
+            if (++stuckCount >= 3) {
+                Block(job.name, now, 30.0);
+                hasJob = false;
+                nextThink = now;
+                return;
+            }
+            PlanWalk(*scene, me, true);
+        }
+        progressFrom = me;
+        progressSince = now;
+    }
     Steer(*scene, me, job.target);
+}
+
+void Autoplay::PlanWalk(engine::Scene& scene, const glm::vec3& me, bool fresh) {
+    path.clear();
+    pathIndex = 0;
+    const game::view::GameView view(scene);
+    // The part of the level the player works in: every place a job leads to.
+    glm::vec2 low(me.x, me.z), high = low;
+    auto add = [&](const glm::vec3& p) {
+        low = glm::min(low, glm::vec2(p.x, p.z));
+        high = glm::max(high, glm::vec2(p.x, p.z));
+    };
+    add(job.target);
+    const std::vector<StationView> stations = view.Stations();
+    std::size_t shelves = 0;
+    for (const StationView& s : stations) {
+        if (s.workSpot) add(*s.workSpot);
+        for (const Shelf& link : s.inputs) add(link.spot), ++shelves;
+        if (s.output) add(s.output->spot);
+    }
+    const std::vector<game::view::Box> boxes = view.Boxes();
+    for (const game::view::Box& b : boxes) add(b.at);
+    const std::vector<game::view::Pad> pads = view.Pads();
+    for (const game::view::Pad& p : pads) add(p.at);
+    const std::vector<game::view::Table> tables = view.Tables();
+    for (const game::view::Table& t : tables)
+        if (t.top) add(*t.top);
+    const std::vector<game::view::UpgradeZone> zones = view.UpgradeZones();
+    for (const game::view::UpgradeZone& z : zones) add(z.at);
+    // Stations, shelves, boxes, pads and the stairs bring solids as the level grows.
+    std::vector<std::size_t> parts{stations.size(), shelves, boxes.size(), pads.size(), tables.size(), zones.size()};
+    if (auto* physics = scene.FindSystem<engine::PhysicsWorld>();
+        physics && (fresh || parts != gridParts || !grid.Covers(low - glm::vec2(0.5f), high + glm::vec2(0.5f)))) {
+        const auto started = std::chrono::steady_clock::now();
+        grid.Build(*physics, low - glm::vec2(2.5f), high + glm::vec2(2.5f), kBodyRadius);
+        gridParts = std::move(parts);
+        if (Tracing())
+            std::fprintf(stderr, "autoplay %.2f: walk grid over (%.1f, %.1f)-(%.1f, %.1f) built in %.1f ms\n", scene.Time(),
+                         low.x, low.y, high.x, high.y,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    }
+    if (grid.Built() && grid.FindPath(me, job.target, view.Piles(), kPileReach, path)) return;
+    // No way through free cells (the grid may be out of date): the navigation mesh's.
+    if (auto* nav = scene.FindSystem<engine::NavSystem>(); nav && nav->HasMesh())
+        path = nav->World().Mesh()->FindPath(me, job.target, 2.0f).corners;
 }
 
 }  // namespace app

@@ -2,20 +2,29 @@
 // The built-in player: plays through the joystick only, as a person would.
 // It looks at what a player sees (where things are, shelf counts, prices,
 // which pads are offered, bills on tables), through the game's read-only
-// view, picks the next job, walks there along the navigation mesh and stands
-// still where standing does the work. It never calls game operations and
-// never moves objects.
+// view, picks the next job, walks there round the solids it finds in the
+// physics world (app/autoplay/WalkGrid.h) and stands still where standing does
+// the work. It never calls game operations and never moves objects.
+//
+// It buys in whatever order the prices allow, with two exceptions that keep a
+// level winnable: until a chef station stands (only dishes earn), no pad takes
+// the money the cheapest chef station needs; and a shelf whose ingredient
+// nothing supplies yet (no box of it, no station making it) waits, since it
+// would stop its station. It never stands still on such a pad (standing pays).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include <glm/vec3.hpp>
+
+#include "app/autoplay/WalkGrid.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/UISystem.h"
-#include <glm/vec3.hpp>
 
 namespace engine {
 class Runtime;
@@ -46,6 +55,7 @@ private:
         Look,     ///< open an upgrade panel to read its prices
         Upgrade,  ///< buy one row of an upgrade panel
         Stock,    ///< put carried items on a shelf that wants them
+        Unload,   ///< set down full hands nobody wants at a station, to free them
         Work,     ///< work a station
         Fetch,    ///< take products off an output shelf
         Take,     ///< fill the hands at an ingredient box
@@ -81,6 +91,8 @@ private:
         /// A take job: the FoodBox to fill the hands at.
         engine::ObjectId box;
         bool clicked = false;
+        /// Times the stand was moved off a pad that must wait.
+        int shifted = 0;
         /// Fetch and take jobs: walk on once the hands hold this many (items in flight count).
         int wantCarried = -1;
     };
@@ -99,7 +111,15 @@ private:
     std::vector<engine::UIDrawItem> drawList;
     bool Think(engine::Scene& scene, Job& out);
     void Steer(engine::Scene& scene, const glm::vec3& from, const glm::vec3& to);
+    /// Plans the walk from `me` to the job's target into `path`; `fresh` rebuilds the
+    /// walk grid first whatever it was built from.
+    void PlanWalk(engine::Scene& scene, const glm::vec3& me, bool fresh);
     bool Arrived(engine::Scene& scene, const glm::vec3& me);
+    /// Where the pad of `keepOff` lies that the player would pay standing here, if any.
+    std::optional<glm::vec3> OnKeptOffPad(engine::Scene& scene, const glm::vec3& me);
+    /// Pads on offer that must wait (their shelf has no supplier yet, or they would take
+    /// the money the first chef station needs): their zones and where they lie.
+    std::vector<std::pair<engine::ObjectId, glm::vec3>> keepOff;
     /// False while a take job's player stands at another box than the job's.
     bool AtJobBox(const game::view::Player& player) const;
     std::vector<engine::Collider*> overlaps;
@@ -118,6 +138,14 @@ private:
     double jobStarted = 0.0;
     std::vector<glm::vec3> path;
     std::size_t pathIndex = 0;
+    WalkGrid grid;
+    /// What the grid was built from: the counts of the level's parts that bring solids.
+    std::vector<std::size_t> gridParts;
+    /// Being stuck while walking: where the player was when last seen moving on, since
+    /// when, and how often this job got stuck.
+    glm::vec3 progressFrom{0.0f};
+    double progressSince = 0.0;
+    int stuckCount = 0;
     std::string doing = "idle";
     int loadCount = -1;
     bool stayOnLevel = false;

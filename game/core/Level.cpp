@@ -278,6 +278,15 @@ bool Level::ShelfBusy(const StationLink& shelf) {
 
 std::optional<ItemKind> Level::ShelfTakes(const StationLink& shelf) { return shelf.needItem; }
 bool Level::ShelfFull(StationLink& shelf) { return shelf.Full(); }
+bool Level::AShelfTakesFrom(const PickManager& pm) {
+    thread_local std::vector<StationLink*> shelves;  // kept: asked every frame the hands stay full
+    shelves.clear();
+    pm.GetScene().FindObjectsOfType(shelves);
+    for (StationLink* shelf : shelves)
+        if (shelf->GetObject().CompareTag("NEED") && shelf->needItem && pm.DoIHaveIt(*shelf->needItem) && !shelf->Full())
+            return true;
+    return false;
+}
 bool Level::ShelfEmpty(const StationLink& shelf) { return shelf.Empty(); }
 bool Level::ShelfPickable(const StationLink& shelf) { return shelf.canbepick; }
 void Level::PutOnShelf(StationLink& shelf, engine::GameObject* item) { shelf.PutOnOne(item, true); }

@@ -213,6 +213,8 @@ public:
     static bool ShelfFull(StationLink& shelf);
     static bool ShelfEmpty(const StationLink& shelf);
     static bool ShelfPickable(const StationLink& shelf);
+    /// Some input shelf of the scene has room for an item in `pm`'s hands.
+    static bool AShelfTakesFrom(const PickManager& pm);
     /// StationLink::PutOnOne(item, true) and GivePlayerWhatIHave.
     static void PutOnShelf(StationLink& shelf, engine::GameObject* item);
     static engine::GameObject* TakeFromShelf(StationLink& shelf);

@@ -152,7 +152,12 @@ void PickManager::OnTriggerEnter(engine::Collider& other) {
 void PickManager::OnTriggerStay(engine::Collider& other) {
     engine::GameObject& o = other.GetObject();
     if (o.CompareTag("Station")) {
-        if (Station* at = Level::StationAbove(o); at && Level::CanWork(*at) && !InDrop()) StationStay(o, *at);
+        if (Station* at = Level::StationAbove(o); at && !InDrop()) {
+            if (Level::CanWork(*at))
+                StationStay(o, *at);
+            else if (!move)
+                SetDownFullHands();
+        }
     }
     if (o.CompareTag("FoodBox")) {
         if (FoodBox* box = o.GetComponentInParent<FoodBox>()) BoxStay(*box);
@@ -186,7 +191,11 @@ void PickManager::OnTriggerExit(engine::Collider& other) {
 void PickManager::StationStay(engine::GameObject& trigger, Station& at) {
     最多拿 = HandCapacityFromGame();
     Level::BindStation(station, &at);
-    if (move || !Level::SelfWork(at)) return;
+    if (move) return;
+    if (!Level::SelfWork(at)) {
+        SetDownFullHands();
+        return;
+    }
     Level::WorkAt(at, true, this);
     SetAnimBool("Cut", true);
     ShowProps(true, Level::IsCutting(at));
@@ -207,6 +216,18 @@ void PickManager::SetDownPile() {
         if (Item* it = item.Get()) it->GetObject().GetTransform().SetParent(&pile.GetTransform(), true);
     itemList.clear();
     if (droppop) engine::Tween::Move(pile, droppop->GetTransform().Position(), kPilePushSeconds);
+}
+
+void PickManager::SetDownFullHands() {
+    // Hands full of what no shelf takes could never fetch what the stations lack, and a
+    // station the player cannot work would keep them full for good: set them down here.
+    if (itemList.empty() || currentCount < HandCapacityFromGame()) return;
+    if (Level::AShelfTakesFrom(*this)) return;
+    SetDownPile();
+    currentCount = 0;
+    curHeight = 0.0f;
+    if (maxShow) maxShow->SetActive(false);
+    hold = false;
 }
 
 void PickManager::BoxStay(FoodBox& box) {

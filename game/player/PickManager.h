@@ -211,6 +211,7 @@ private:
     void CollectCash(engine::GameObject& cash);
     void CollectPile(engine::GameObject& pile);
     void SetDownPile();
+    void SetDownFullHands();
     void FillShelf();
     void TakeFromShelf();
 

@@ -13,6 +13,7 @@
 #include "game/core/Level.h"
 #include "game/core/SaveManager.h"
 #include "game/dining/LinkDesk.h"
+#include "game/player/Drop.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
 #include "game/player/FoodBox.h"
@@ -312,6 +313,56 @@ std::vector<PriceTag> GameView::PanelPrices() const {
     for (const UpgradeUI* panel : found)
         for (std::size_t i = 0; i < panel->needMoneyText.size() && i < panel->curNeed.size(); ++i)
             if (const engine::UIText* text = panel->needMoneyText[i].Get()) out.push_back({text->Id(), panel->curNeed[i]});
+    return out;
+}
+
+std::vector<glm::vec3> GameView::Piles() const {
+    std::vector<Drop*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<glm::vec3> out;
+    out.reserve(found.size());
+    for (const Drop* d : found) out.push_back(d->GetTransform().Position());
+    return out;
+}
+
+std::optional<glm::vec3> GameView::BoxFront(engine::ObjectId box) const {
+    const auto* b = dynamic_cast<const FoodBox*>(engine::Object::Resolve(box));
+    if (!b) return std::nullopt;
+    // Out of the crate's way but well inside its trigger.
+    return b->GetTransform().TransformPoint(glm::vec3(0.0f, 0.0f, 1.1f));
+}
+
+std::vector<std::pair<std::string, std::string>> GameView::ShelfPadItems() const {
+    std::vector<UnlockManager*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const UnlockManager* u : found) {
+        const game::Station* s = u->station.Get();
+        if (!u->菜架解锁 || u->Unlocked() || !s || s->当前解锁idx < -1) continue;
+        const auto next = static_cast<std::size_t>(s->当前解锁idx + 1);
+        if (next < s->typeNeed.size()) out.emplace_back(u->savestr, s->typeNeed[next]);
+    }
+    return out;
+}
+
+bool GameView::HasBoxFor(const std::string& item) const {
+    for (const auto& o : scene->Objects())
+        if (SaveManager* save = o->GetComponent<SaveManager>()) {
+            const SaveManager* keeper = Level::Of(*save).Save();
+            if (!keeper) return false;
+            for (const auto& ref : keeper->foodBoxes)
+                if (const FoodBox* box = ref.Get(); box && NameOf(box->type) == item) return true;
+            return false;
+        }
+    return false;
+}
+
+std::vector<std::string> GameView::ChefStationPads() const {
+    std::vector<UnlockManager*> found;
+    scene->FindObjectsOfType(found);
+    std::vector<std::string> out;
+    for (const UnlockManager* u : found)
+        if (!u->Unlocked() && !u->切菜位 && !u->餐桌解锁 && !u->菜架解锁 && !u->电梯) out.push_back(u->savestr);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -198,6 +199,17 @@ public:
     std::optional<Panel> OpenPanel(engine::ObjectId zone) const;
     /// Every price row of every upgrade panel, open or not.
     std::vector<PriceTag> PanelPrices() const;
+    /// Where set-down piles lie (walking into one takes all of it back into the hands).
+    std::vector<glm::vec3> Piles() const;
+    /// Where the player stands to fill the hands at `box` (a FoodBox's id): before its
+    /// front, the side that faces the lane it serves. Nothing when it is gone.
+    std::optional<glm::vec3> BoxFront(engine::ObjectId box) const;
+    /// The shelf pads on offer, by name, each with the ingredient of the shelf it adds.
+    std::vector<std::pair<std::string, std::string>> ShelfPadItems() const;
+    /// The level has an ingredient box of `item`, shown already or not yet.
+    bool HasBoxFor(const std::string& item) const;
+    /// The names of the station pads on offer that build a chef (assembling) station.
+    std::vector<std::string> ChefStationPads() const;
 
 private:
     template <class T>

@@ -6,7 +6,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Transform.h"
+#include "game/core/GameManager.h"
 #include "game/core/Item.h"
+#include "game/player/Drop.h"
+#include "game/player/FoodBox.h"
 #include "tests/game/kitchen/KitchenFixture.h"
 
 namespace {
@@ -30,6 +33,15 @@ protected:
         return item;
     }
     bool Working() { return Pick().InDrop(); }
+    /// The most items the hands take now (a box gives none beyond it).
+    int HandCapacity() { return Scene().FindObjectOfType<game::GameManager>()->最多徒手搬运; }
+    /// Set-down piles lying about, and the items in them.
+    std::vector<game::Drop*> Piles() {
+        std::vector<game::Drop*> piles;
+        Scene().FindObjectsOfType(piles);
+        return piles;
+    }
+    std::size_t ItemsIn(const game::Drop& pile) { return pile.GetTransform().ChildCount(); }
 };
 
 TEST_F(WalkIn, AnInputShelfTakesTheLowestMatchingItemUntilNoneIsLeft) {
@@ -148,6 +160,100 @@ TEST_F(WalkIn, AStationRunningOutReleasesOnlyThePlayerWorkingIt) {
     EXPECT_TRUE(Working());
     EXPECT_EQ(Pick().station.Get(), &second);
     EXPECT_TRUE(second.inRange);
+}
+
+// Hands full of what no shelf takes: no box gives more, so the salmon the station
+// lacks could never be fetched. A station the player cannot work (its worker has it,
+// or it has nothing to work with) takes such a stack off his hands when he stands
+// there; any other stack stays in the hand, as at a station he can work but does not.
+TEST_F(WalkIn, AtAStationThePlayerCannotWorkOnlyAStackNoShelfTakesIsSetDown) {
+    struct Case {
+        const char* what;
+        bool worker;
+        int salmonOnShelf;
+        int slices;  ///< 鱼片 in the hand (no shelf here takes them); -1: as many as the hands take
+        int salmon;  ///< 三文鱼 in the hand, which the input shelf takes while it has room
+        bool setDown;
+    } cases[] = {
+        {"full of slices, worker waiting for salmon", true, 0, -1, 0, true},
+        {"full of slices, no worker, no salmon", false, 0, -1, 0, true},
+        {"full of slices, worker cutting", true, 4, -1, 0, true},
+        {"one short of full", true, 0, 3, 0, false},
+        {"full, one of them for the shelf", true, 0, -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs->DeleteAll();
+        prefs->SetInt("cut1need0", c.salmonOnShelf);
+        prefs->SetInt("haveCraft" + Cutting().savestr, c.worker ? 1 : 0);
+        StartLevel();
+        game::Station& station = Build(Cutting());
+        Run(0.3);
+        const int full = HandCapacity();
+        ASSERT_GT(full, 1);
+        const int slices = c.slices < 0 ? full - c.salmon : c.slices;
+        for (int i = 0; i < slices; ++i) Hand("鱼片");
+        for (int i = 0; i < c.salmon; ++i) Hand("三文鱼");
+        Run(0.3);
+        const int carried = slices + c.salmon;
+
+        WalkTo(0.0f, kWorkZ);
+        Run(0.5);
+        EXPECT_FALSE(Working());
+        EXPECT_FALSE(station.inRange);
+        const std::vector<game::Drop*> piles = Piles();
+        if (c.setDown) {
+            EXPECT_EQ(Pick().currentCount, 0);
+            EXPECT_TRUE(Pick().itemList.empty());
+            EXPECT_EQ(piles.size(), 1u);
+            if (!piles.empty()) {
+                EXPECT_EQ(ItemsIn(*piles[0]), static_cast<std::size_t>(carried));
+            }
+        } else {
+            EXPECT_EQ(Pick().currentCount, carried);
+            EXPECT_TRUE(piles.empty());
+        }
+    }
+}
+
+// The stuck state and its end, as a player lives it: the worker waits for salmon, the
+// hands are full of slices, the salmon box gives nothing. Standing at the station sets
+// the slices down; then the box gives, the shelf is stocked, the worker cuts again,
+// and walking into the pile brings the slices back.
+TEST_F(WalkIn, FullHandsSetDownAtAHiredStationLetTheMissingIngredientBeFetched) {
+    prefs->SetInt("cut1need0", 0);
+    prefs->SetInt("haveCraft" + Cutting().savestr, 1);
+    StartLevel();
+    game::Station& station = Build(Cutting());
+    engine::GameObject& box = Spawn("Kitchen/box");
+    box.GetTransform().SetPosition({-6.0f, 0.0f, -4.0f});
+    Run(0.3);
+    const int full = HandCapacity();
+    for (int i = 0; i < full; ++i) Hand("鱼片");
+    Run(0.3);
+
+    WalkTo(-6.0f, -4.0f);
+    Run(1.0);
+    EXPECT_EQ(Pick().currentCount, full) << "full hands: the box gives nothing";
+    EXPECT_FALSE(Pick().DoIHaveIt("三文鱼"));
+
+    WalkTo(0.0f, kWorkZ);
+    Run(0.5);
+    ASSERT_EQ(Pick().currentCount, 0) << "the slices are set down at the hired station";
+    ASSERT_EQ(Piles().size(), 1u);
+    const glm::vec3 pile = Piles()[0]->GetTransform().Position();
+
+    WalkTo(-6.0f, -4.0f);
+    ASSERT_GT(RunUntil([&] { return Pick().currentCount >= 3; }, 3.0), 0.0) << "the box gives again";
+    WalkTo(kInputX, kShelfFrontZ);
+    Run(1.0);
+    EXPECT_GE(Shelf(station, 0).curcount, 2);
+    EXPECT_GT(RunUntil([&] { return Out(station).curcount >= 1; }, 10.0), 0.0) << "the worker cuts again";
+
+    WalkTo(pile.x, pile.z);
+    Run(0.3);
+    EXPECT_TRUE(Piles().empty());
+    EXPECT_GE(Pick().currentCount, full) << "the slices come back";
 }
 
 }  // namespace
