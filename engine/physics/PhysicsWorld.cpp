@@ -435,6 +435,13 @@ PhysicsBodyRecord* PhysicsWorld::Impl::FindOwner(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
+    // A static collider or a trigger has a Bullet object of its own: a kept record that
+    // still holds one (most do not: a body's solids have none) saves making another.
+    if (!owner || c.isTrigger) {
+        auto withObject = std::find_if(spareColliders.rbegin(), spareColliders.rend(),
+                                       [](const auto& spare) { return spare->object != nullptr; });
+        if (withObject != spareColliders.rend()) std::iter_swap(withObject, spareColliders.rbegin());
+    }
     std::unique_ptr<PhysicsColliderRecord> owned = TakeSpare(spareColliders);
     PhysicsColliderRecord& r = *owned;
     r.collider = &c;

@@ -24,13 +24,13 @@ namespace engine {
 class GameObject;
 class Transform;
 
-/// A transform's children in order. The first two sit inline: most objects have none
-/// or one (each item of a pile holds the next), so parenting an item allocates nothing;
-/// past that they move to a vector with room for eight, which keeps its memory.
+/// A transform's children in order. The first eight sit inline: an item has a few parts
+/// and, on a pile, the next item, so parenting an item allocates nothing; past that
+/// they move to a vector with room to spare, which keeps its memory.
 class TransformChildren {
 public:
-    static constexpr std::size_t kInline = 2;
-    static constexpr std::size_t kSpillRoom = 8;
+    static constexpr std::size_t kInline = 8;
+    static constexpr std::size_t kSpillRoom = 16;
 
     Transform** begin() { return Data(); }
     Transform** end() { return Data() + count; }
@@ -47,8 +47,8 @@ public:
             slots[count++] = child;
             return;
         }
-        // Room to spare: an object made with a few children (a dish's parts) takes one
-        // more in play (the next item of a pile) without allocating then.
+        // Room to spare: an object made with many children takes a few more in play
+        // without allocating then.
         if (spill.size() == spill.capacity()) spill.reserve(std::max(kSpillRoom, 2 * spill.capacity()));
         if (!spilled) {
             spill.assign(slots, slots + count);
