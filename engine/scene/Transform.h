@@ -29,9 +29,11 @@ class Transform;
 /// they move to a vector with room to spare, which keeps its memory.
 class TransformChildren {
 public:
+    /// Children kept inline; past that, the vector's least room.
     static constexpr std::size_t kInline = 8;
     static constexpr std::size_t kSpillRoom = 16;
 
+    /// Vector-like access for the scene's own bookkeeping (Scene and GameObject edit the list).
     Transform** begin() { return Data(); }
     Transform** end() { return Data() + count; }
     Transform* const* begin() const { return Data(); }
@@ -42,6 +44,7 @@ public:
     /// Read-only view, valid until the list changes.
     std::span<Transform* const> View() const { return {Data(), count}; }
 
+    /// Adds at the end; allocates only past the inline slots and the vector's room.
     void push_back(Transform* child) {
         if (!spilled && count < kInline) {
             slots[count++] = child;

@@ -39,10 +39,13 @@ glm::vec3 Throw(const glm::vec3& start, const glm::vec3& end, float height, floa
 /// a larger or owning capture is refused when it is compiled. Empty when default-made.
 class ThrowCallback {
 public:
+    /// Bytes a capture may take (a Ref and a pointer and a flag fit).
     static constexpr std::size_t kCapacity = 32;
 
+    /// Empty.
     ThrowCallback() = default;
     ThrowCallback(std::nullptr_t) {}
+    /// Keeps a copy of `callable`.
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, ThrowCallback> &&
                                                 std::is_invocable_v<const F&, engine::GameObject&>>>
     ThrowCallback(F callable) {
