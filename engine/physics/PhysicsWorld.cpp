@@ -112,7 +112,7 @@ template <class Record>
 void KeepSpare(std::vector<std::unique_ptr<Record>>& live, std::vector<std::unique_ptr<Record>>& spare) {
     std::unique_ptr<Record> record = std::move(live.back());
     live.pop_back();
-    *record = Record{};  // lets go of its Bullet objects, out of the world by now
+    record->Recycle();  // out of the world by now
     spare.push_back(std::move(record));
 }
 
@@ -122,6 +122,45 @@ T* ResolveAs(ObjectId id) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Records kept for reuse
+
+void PhysicsBodyRecord::Recycle() {
+    // Keeps the Bullet body's memory (CreateBody makes it afresh in place) and the lists'.
+    std::unique_ptr<btRigidBody> keptBody = std::move(body);
+    std::vector<PhysicsColliderRecord*> keptSolids = std::move(solids), keptTriggers = std::move(triggers),
+                                        keptShaped = std::move(shaped);
+    std::vector<Rider> keptRiders = std::move(riders);
+    *this = PhysicsBodyRecord{};
+    body = std::move(keptBody);
+    if (body) body->setCollisionShape(nullptr);  // its compound goes now
+    solids = std::move(keptSolids);
+    triggers = std::move(keptTriggers);
+    shaped = std::move(keptShaped);
+    riders = std::move(keptRiders);
+    solids.clear();
+    triggers.clear();
+    shaped.clear();
+    riders.clear();
+}
+
+void PhysicsColliderRecord::Recycle() {
+    std::unique_ptr<btCollisionObject> keptObject = std::move(object);
+    std::vector<btScalar> keptVertices = std::move(meshVertices);
+    std::vector<int> keptIndices = std::move(meshIndices);
+    *this = PhysicsColliderRecord{};
+    if (keptObject) {
+        // A fresh Bullet object in the same memory, pointing at no shape (its shape goes now).
+        keptObject->~btCollisionObject();
+        ::new (static_cast<void*>(keptObject.get())) btCollisionObject();
+    }
+    object = std::move(keptObject);
+    meshVertices = std::move(keptVertices);
+    meshIndices = std::move(keptIndices);
+    meshVertices.clear();
+    meshIndices.clear();
+}
 
 // ---------------------------------------------------------------------------
 // Set-up and teardown
@@ -331,7 +370,13 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
     r.id = rb.Id();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0, 0, 0));
     info.m_restitution = 0;
-    r.body = std::make_unique<btRigidBody>(info);
+    if (r.body) {
+        // A kept record's Bullet body, out of the world: made afresh where it is.
+        r.body->~btRigidBody();
+        ::new (static_cast<void*>(r.body.get())) btRigidBody(info);
+    } else {
+        r.body = std::make_unique<btRigidBody>(info);
+    }
     r.body->setUserPointer(static_cast<PhysicsObjectTag*>(&r));
     Transform& t = rb.GetTransform();
     btTransform pose = ObjectPose(t);
@@ -351,7 +396,8 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::MarkCollidersBelow(Rigidbody& rb) {
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = collidersBelow;
+    found.clear();
     rb.GetObject().GetComponentsInChildren(found);
     for (Collider* c : found) dirtyColliders.push_back(c->Id());
 }
@@ -366,7 +412,8 @@ void PhysicsWorld::Impl::DestroyBody(PhysicsBodyRecord& r) {
     r.body->setCollisionShape(&emptyShape);
     // Its colliders find their new place at the next sync (static, or another body).
     destroyingBody = true;
-    std::vector<PhysicsColliderRecord*> attached = r.solids;
+    std::vector<PhysicsColliderRecord*>& attached = detachScratch;
+    attached.assign(r.solids.begin(), r.solids.end());
     attached.insert(attached.end(), r.triggers.begin(), r.triggers.end());
     for (PhysicsColliderRecord* c : attached) {
         dirtyColliders.push_back(c->id);
@@ -388,6 +435,13 @@ PhysicsBodyRecord* PhysicsWorld::Impl::FindOwner(Collider& collider) {
 }
 
 void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
+    // A static collider or a trigger has a Bullet object of its own: a kept record that
+    // still holds one (most do not: a body's solids have none) saves making another.
+    if (!owner || c.isTrigger) {
+        auto withObject = std::find_if(spareColliders.rbegin(), spareColliders.rend(),
+                                       [](const auto& spare) { return spare->object != nullptr; });
+        if (withObject != spareColliders.rend()) std::iter_swap(withObject, spareColliders.rbegin());
+    }
     std::unique_ptr<PhysicsColliderRecord> owned = TakeSpare(spareColliders);
     PhysicsColliderRecord& r = *owned;
     r.collider = &c;
@@ -437,10 +491,8 @@ void PhysicsWorld::Impl::ComputeOffset(PhysicsColliderRecord& r) {
 
 void PhysicsWorld::Impl::AddColliderObject(PhysicsColliderRecord& r) {
     if (!r.shape) return;
-    if (!r.object) {
-        r.object = std::make_unique<btCollisionObject>();
-        r.object->setUserPointer(static_cast<PhysicsObjectTag*>(&r));
-    }
+    if (!r.object) r.object = std::make_unique<btCollisionObject>();
+    r.object->setUserPointer(static_cast<PhysicsObjectTag*>(&r));
     btCollisionObject& o = *r.object;
     o.setCollisionShape(r.shape.get());
     o.setFriction(r.collider->friction);
@@ -458,10 +510,12 @@ void PhysicsWorld::Impl::AddColliderObject(PhysicsColliderRecord& r) {
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
     world.addCollisionObject(&o, group, MaskOf(group));
-    // Triggers stay active: Bullet skips narrow-phase tests between two resting objects,
-    // and a trigger must see resting ones. Static solids rest (the world refreshes
-    // their bounds when code moves them).
-    o.forceActivationState(r.isTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // A body's triggers stay active, so that Bullet refreshes their bounds as the body
+    // moves. Static solids and static triggers rest: the world refreshes their bounds
+    // when code moves or rescales them, and trigger overlaps come from the broad phase's
+    // pairs (FindOverlaps), which do not depend on activation. Resting, they also leave
+    // the broad phase's moving set, which every step tests against itself.
+    o.forceActivationState(r.isTrigger && r.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     r.inWorld = true;
 }
 

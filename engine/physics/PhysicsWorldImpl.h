@@ -96,6 +96,11 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     /// Shape frame relative to the body's frame (on a body) or to its own object (static).
     btTransform offset = btTransform::getIdentity();
     std::size_t slot = 0;
+
+    /// Back to a fresh record for the next collider (out of the world by now), keeping
+    /// its Bullet object and its lists' memory: colliders switched off and on (bills,
+    /// zones) then allocate nothing.
+    void Recycle();
 };
 
 struct PhysicsBodyRecord : PhysicsObjectTag {
@@ -142,6 +147,10 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     };
     std::vector<Rider> riders;
     std::size_t slot = 0;
+
+    /// Back to a fresh record for the next body (out of the world by now), keeping its
+    /// Bullet body, which CreateBody makes afresh in the same memory, and its lists' memory.
+    void Recycle();
 
     bool Kinematic() const { return builtKinematic; }
     /// The object's world pose, from the Bullet body's.
@@ -263,6 +272,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsColliderRecord>> spareColliders;
     std::vector<ObjectId> dirtyBodies, dirtyColliders;
     std::vector<PhysicsBodyRecord*> drivenBodies;
+    std::vector<Collider*> collidersBelow;             // MarkCollidersBelow's
+    std::vector<PhysicsColliderRecord*> detachScratch;  // DestroyBody's
     btScalar stepSeconds = btScalar(0.02);
     std::uint64_t stepCount = 0;
     bool destroyingBody = false;

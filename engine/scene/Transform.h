@@ -13,13 +13,73 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace engine {
 
 class GameObject;
+class Transform;
+
+/// A transform's children in order. The first eight sit inline: an item has a few parts
+/// and, on a pile, the next item, so parenting an item allocates nothing; past that
+/// they move to a vector with room to spare, which keeps its memory.
+class TransformChildren {
+public:
+    /// Children kept inline; past that, the vector's least room.
+    static constexpr std::size_t kInline = 8;
+    static constexpr std::size_t kSpillRoom = 16;
+
+    /// Vector-like access for the scene's own bookkeeping (Scene and GameObject edit the list).
+    Transform** begin() { return Data(); }
+    Transform** end() { return Data() + count; }
+    Transform* const* begin() const { return Data(); }
+    Transform* const* end() const { return Data() + count; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    Transform* operator[](std::size_t index) const { return Data()[index]; }
+    /// Read-only view, valid until the list changes.
+    std::span<Transform* const> View() const { return {Data(), count}; }
+
+    /// Adds at the end; allocates only past the inline slots and the vector's room.
+    void push_back(Transform* child) {
+        if (!spilled && count < kInline) {
+            slots[count++] = child;
+            return;
+        }
+        // Room to spare: an object made with many children takes a few more in play
+        // without allocating then.
+        if (spill.size() == spill.capacity()) spill.reserve(std::max(kSpillRoom, 2 * spill.capacity()));
+        if (!spilled) {
+            spill.assign(slots, slots + count);
+            spilled = true;
+        }
+        spill.push_back(child);
+        ++count;
+    }
+    /// Removes [first, last) (pointers into this list), keeping the order of the rest.
+    void erase(Transform** first, Transform** last) {
+        Transform** stop = end();
+        std::size_t removed = static_cast<std::size_t>(last - first);
+        for (; last != stop; ++first, ++last) *first = *last;
+        count -= removed;
+        if (spilled) {
+            spill.resize(count);
+            if (count == 0) spilled = false;  // the vector keeps its memory for next time
+        }
+    }
+
+private:
+    Transform** Data() { return spilled ? spill.data() : slots; }
+    Transform* const* Data() const { return spilled ? spill.data() : slots; }
+    Transform* slots[kInline] = {};
+    std::vector<Transform*> spill;
+    std::size_t count = 0;
+    bool spilled = false;
+};
 
 class Transform {
 public:
@@ -33,7 +93,8 @@ public:
     Transform* Parent() const { return parent; }
     /// Re-parents; keepWorld = true keeps the world placement, false keeps the local values.
     void SetParent(Transform* newParent, bool keepWorld = true);
-    const std::vector<Transform*>& Children() const { return children; }
+    /// Direct children in order; valid until a child is added or removed.
+    std::span<Transform* const> Children() const { return children.View(); }
     Transform* Child(std::size_t index) const { return index < children.size() ? children[index] : nullptr; }
     std::size_t ChildCount() const { return children.size(); }
     /// First direct child with this name, or nullptr.
@@ -106,7 +167,7 @@ private:
     void UpdateWorld() const;
     GameObject* owner;
     Transform* parent = nullptr;
-    std::vector<Transform*> children;
+    TransformChildren children;
     glm::vec3 localPosition{0.0f};
     glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale{1.0f};

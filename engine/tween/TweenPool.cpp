@@ -12,6 +12,9 @@ std::uint32_t TweenPool::Allocate() {
     } else {
         index = static_cast<std::uint32_t>(records.size());
         records.emplace_back();
+        // Room for a sequence's entries, so that a slot first used as a sequence in play
+        // does not allocate then (the list keeps its memory from use to use).
+        records.back().children.reserve(4);
         // Releasing must never allocate: room for every slot on the free list.
         freeSlots.reserve(records.size());
     }

@@ -13,9 +13,14 @@
 // A hand-off keeps nothing on the owner: several run side by side. It is made
 // of three tweens (rotation, flight, landing scale) tied to the item and to the
 // owner, so it ends silently when either is destroyed; it cannot be cancelled.
+// Throws happen all the time (every dish, every bill), so one allocates nothing
+// once as many have flown at once before: the flight's values sit in a kept
+// record and the landing steps are small inline callables.
 
-#include <functional>
+#include <cstddef>
 #include <glm/vec3.hpp>
+#include <new>
+#include <type_traits>
 
 namespace engine {
 class Component;
@@ -28,6 +33,39 @@ namespace game {
 /// `height` above the straight line at t = 0.5: the straight line uses clamp01(t),
 /// the rise 4·h·t·(1 − t) uses t as given. Pure; world units.
 glm::vec3 Throw(const glm::vec3& start, const glm::vec3& end, float height, float t);
+
+/// A landing step: any callable taking the item, kept inline (no allocation). It may
+/// capture up to `kCapacity` bytes of trivially copyable values (pointers, Refs, flags);
+/// a larger or owning capture is refused when it is compiled. Empty when default-made.
+class ThrowCallback {
+public:
+    /// Bytes a capture may take (a Ref and a pointer and a flag fit).
+    static constexpr std::size_t kCapacity = 32;
+
+    /// Empty.
+    ThrowCallback() = default;
+    ThrowCallback(std::nullptr_t) {}
+    /// Keeps a copy of `callable`.
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, ThrowCallback> &&
+                                                std::is_invocable_v<const F&, engine::GameObject&>>>
+    ThrowCallback(F callable) {
+        static_assert(sizeof(F) <= kCapacity, "a landing step captures at most ThrowCallback::kCapacity bytes");
+        static_assert(alignof(F) <= alignof(std::max_align_t), "a landing step's capture is over-aligned");
+        static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                      "a landing step captures plain values only (pointers, Refs, flags): it is copied as bytes");
+        ::new (static_cast<void*>(storage)) F(callable);
+        invoke = [](const void* at, engine::GameObject& item) { (*static_cast<const F*>(at))(item); };
+    }
+
+    /// True when a callable is set.
+    explicit operator bool() const { return invoke != nullptr; }
+    /// Runs it; must be set.
+    void operator()(engine::GameObject& item) const { invoke(storage, item); }
+
+private:
+    alignas(std::max_align_t) unsigned char storage[kCapacity] = {};
+    void (*invoke)(const void*, engine::GameObject&) = nullptr;
+};
 
 /// What distinguishes one owner's hand-off from another's.
 struct ThrowStyle {
@@ -44,9 +82,9 @@ struct ThrowStyle {
     glm::vec3 squash{1.5f, 0.8f, 1.5f};
     glm::vec3 rest{1.0f, 1.0f, 1.0f};
     /// Runs when the flight reaches its target, before the scale steps start (may re-parent the item).
-    std::function<void(engine::GameObject& item)> onLanding;
+    ThrowCallback onLanding;
     /// Runs when the scale steps are done.
-    std::function<void(engine::GameObject& item)> onSettled;
+    ThrowCallback onSettled;
 
     /// The carry stack: local to the hand anchor, h = item height + 1.5, lands at 0.45.
     static ThrowStyle Player();
@@ -70,6 +108,6 @@ inline constexpr float kThrowMaxYaw = 15.0f;
 /// and returns at once. The yaw is drawn from the run's random source of `owner`'s
 /// scene; the tweens end with `owner` and with `item`.
 void ThrowAnim(engine::Component& owner, engine::GameObject& item, const glm::vec3& target, float seconds,
-               ThrowStyle style);
+               const ThrowStyle& style);
 
 }  // namespace game

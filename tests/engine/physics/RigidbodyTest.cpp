@@ -266,5 +266,56 @@ TEST_F(Rigidbodies, ABodyDeactivatedAndBackKeepsFallingFromWhereItWas) {
     EXPECT_LT(ball.GetTransform().Position().y, y);
 }
 
+// The world keeps the records (and Bullet objects) of bodies and colliders that left
+// for the next ones. Whatever the one before was (frozen, dragged, spinning, a trigger),
+// a body or a collider that takes its place behaves exactly as one made in a world
+// that never had it: checked against a twin made beside it, far enough not to meet.
+TEST_F(Rigidbodies, ABodyOrColliderTakingTheRecordOfOneThatLeftBehavesAsNew) {
+    GameObject& floor = Box("floor", {0, -0.5f, 0}, {60, 1, 10}, Motion::Static);
+    (void)floor;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Leaves: a thin dragged body that settled on the floor (kinematic then), with a
+        // trigger child, and a static trigger.
+        GameObject& odd = Box("odd", {-20, 3, 0}, {1, 0.1f, 1}, Motion::Dynamic);
+        auto& oddBody = *odd.GetComponent<Rigidbody>();
+        oddBody.drag = 5.0f;
+        oddBody.freezeRotationY = true;
+        oddBody.settleOnLanding = true;
+        GameObject& sensor = scene.CreateObject("sensor", &odd.GetTransform());
+        sensor.AddComponent<engine::SphereCollider>().isTrigger = true;
+        GameObject& zone = Box("zone", {-20, 0.5f, 4}, {2, 1, 2}, Motion::Static, true);
+        Step(100);
+        ASSERT_TRUE(oddBody.IsSettled());
+        odd.SetActive(false);
+        zone.SetActive(false);
+        Step(1);
+        // Take their place (made now, so they reuse what was kept): a plain falling box and
+        // a solid ledge, each beside a twin.
+        GameObject& crate = Box("crate", {0, 4, 0}, {1, 1, 1}, Motion::Dynamic);
+        GameObject& twin = Box("twin", {10, 4, 0}, {1, 1, 1}, Motion::Dynamic);
+        crate.GetComponent<Rigidbody>()->SetVelocity({1, 0, 0.5f});
+        twin.GetComponent<Rigidbody>()->SetVelocity({1, 0, 0.5f});
+        GameObject& ledge = Box("ledge", {2, 1, 0}, {6, 0.2f, 6}, Motion::Static);
+        GameObject& twinLedge = Box("twinLedge", {12, 1, 0}, {6, 0.2f, 6}, Motion::Static);
+        (void)ledge;
+        (void)twinLedge;
+        for (int i = 0; i < 60; ++i) {
+            Step();
+            const glm::vec3 offset = twin.GetTransform().Position() - crate.GetTransform().Position();
+            ASSERT_NEAR(offset.x, 10.0f, 1e-4f) << "step " << i;
+            ASSERT_NEAR(offset.y, 0.0f, 1e-4f) << "step " << i;
+            ASSERT_NEAR(offset.z, 0.0f, 1e-4f) << "step " << i;
+        }
+        EXPECT_NEAR(crate.GetTransform().Position().y, 1.6f, 0.05f) << "it came to rest on the ledge";
+        // The one that left comes back where it was.
+        odd.SetActive(true);
+        Step(2);
+        EXPECT_NEAR(odd.GetTransform().Position().y, 0.05f, 0.01f);
+        for (GameObject* o : {&odd, &zone, &crate, &twin, &ledge, &twinLedge}) scene.Destroy(*o);
+        Step(1);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -110,6 +113,61 @@ TEST(Transform, EveryChangeAfterAReadShowsInTheCount) {
         EXPECT_GT(leaf.ChangeCount(), seen);
         ExpectNear(leaf.Position(), {1, 2.0f + static_cast<float>(round), 3});
     }
+}
+
+// A parent's children stay in the order they came, whatever mix of adding, re-parenting
+// away and destroying happens (the first few are kept apart from the rest): checked
+// against a plain list over a long run of random changes, with every child's world
+// placement following the parent.
+TEST(Transform, ChildrenKeepTheirOrderThroughAnyAddingAndRemoving) {
+    Scene scene;
+    GameObject& parent = scene.CreateObject("parent");
+    GameObject& elsewhere = scene.CreateObject("elsewhere");
+    parent.GetTransform().SetPosition({0, 5, 0});
+    std::vector<GameObject*> pool;
+    for (int i = 0; i < 14; ++i) pool.push_back(&scene.CreateObject("child" + std::to_string(i)));
+    std::vector<engine::Transform*> expected;
+    std::mt19937 random(7);
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        GameObject& pick = *pool[random() % pool.size()];
+        engine::Transform& t = pick.GetTransform();
+        const bool below = t.Parent() == &parent.GetTransform();
+        if (!below) {
+            t.SetParent(&parent.GetTransform(), false);
+            t.SetLocalPosition({static_cast<float>(step), 0, 0});
+            expected.push_back(&t);
+        } else {
+            t.SetParent(random() % 2 ? &elsewhere.GetTransform() : nullptr);
+            expected.erase(std::find(expected.begin(), expected.end(), &t));
+        }
+        // Now and then everything leaves, which takes the list back to where it started.
+        if (step % 97 == 96) {
+            for (engine::Transform* c : expected) c->SetParent(nullptr);
+            expected.clear();
+        }
+        const auto children = parent.GetTransform().Children();
+        ASSERT_EQ(std::vector<engine::Transform*>(children.begin(), children.end()), expected);
+        ASSERT_EQ(parent.GetTransform().ChildCount(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(parent.GetTransform().Child(i), expected[i]);
+            EXPECT_NEAR(expected[i]->Position().y, 5.0f, 1e-5f);
+        }
+    }
+    // A destroyed child leaves its parent's list at the end of the frame, the others keep their order.
+    while (expected.size() < 5) {
+        for (GameObject* o : pool)
+            if (o->GetTransform().Parent() != &parent.GetTransform()) {
+                o->GetTransform().SetParent(&parent.GetTransform());
+                expected.push_back(&o->GetTransform());
+                break;
+            }
+    }
+    scene.Destroy(expected[1]->GetObject());
+    scene.EndFrame();
+    expected.erase(expected.begin() + 1);
+    const auto children = parent.GetTransform().Children();
+    EXPECT_EQ(std::vector<engine::Transform*>(children.begin(), children.end()), expected);
 }
 
 }  // namespace

@@ -124,5 +124,57 @@ TEST_F(HandOff, TwoItemsThrownInOneFrameLandAtTheirOwnHeights) {
     EXPECT_FLOAT_EQ(salmon.GetTransform().LocalScale().y, 0.45f);
 }
 
+// Hand-offs in the air at once each keep their own arc, also while others end early
+// (their owner gone mid-flight) and new ones start in their place, and a landing step
+// may start the next throw: every surviving item lands where it was sent, on time.
+TEST_F(HandOff, OverlappingThrowsWhoseOwnersComeAndGoEachLandAtTheirOwnTarget) {
+    struct Thrown {
+        engine::GameObject* item;
+        glm::vec3 target;
+        engine::GameObject* owner;
+        bool cut;
+    };
+    std::vector<Thrown> thrown;
+    int relayed = 0;
+    engine::GameObject& relayItem = Spawn("Food/米饭", {0, 0, -5});
+    ThrowOwner& relayOwner = Owner();
+    for (int wave = 0; wave < 6; ++wave) {
+        for (int k = 0; k < 5; ++k) {
+            const float x = static_cast<float>(wave * 5 + k);
+            engine::GameObject& item = Spawn("Food/三文鱼", {x, 0, 0});
+            ThrowOwner& owner = Owner();
+            const glm::vec3 target{x, 1, 4};
+            game::ThrowStyle style = game::ThrowStyle::Station();
+            if (k == 0)  // lands, then sends another item on from its landing step
+                style.onLanding = [&relayItem, &relayOwner, &relayed, wave](engine::GameObject&) {
+                    ++relayed;
+                    relayItem.GetTransform().SetPosition({0, 0, -5});
+                    game::ThrowAnim(relayOwner, relayItem,
+                                    {-1, 0, static_cast<float>(wave)}, 0.05f, game::ThrowStyle::Customer());
+                };
+            game::ThrowAnim(owner, item, target, 0.3f, style);
+            thrown.push_back({&item, target, &owner.GetObject(), k == 2});
+        }
+        Frames(9);  // the next wave starts while this one flies
+        for (Thrown& t : thrown)
+            if (t.cut && t.owner) {
+                Scene().Destroy(*t.owner);
+                t.owner = nullptr;
+            }
+    }
+    RunSeconds(0.8);
+    EXPECT_EQ(relayed, 6);
+    EXPECT_NEAR(glm::distance(relayItem.GetTransform().Position(), glm::vec3(-1, 0, 5)), 0.0f, 1e-4f);
+    for (const Thrown& t : thrown) {
+        SCOPED_TRACE(t.item->GetTransform().Position().x);
+        if (t.cut) {
+            EXPECT_GT(glm::distance(t.item->GetTransform().Position(), t.target), 0.1f) << "its flight ended with its owner";
+        } else {
+            EXPECT_NEAR(glm::distance(t.item->GetTransform().Position(), t.target), 0.0f, 1e-4f);
+            EXPECT_NEAR(t.item->GetTransform().LocalScale().x, 1.0f, 1e-5f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace playertest
