@@ -163,24 +163,21 @@
 
   // ---- the canvas's resolution ----
   // SDL sizes the backing store on the window's resize events (by pixelRatio(), through
-  // app/web/library_sushiya.js). A rotation resizes the window; a changed pixel ratio
-  // (browser zoom, another monitor) need not, and its media query does not always say
-  // so either: each animation frame compares the ratio with the one last drawn at.
+  // app/web/library_sushiya.js). A rotation resizes the window, though some phones give
+  // the new CSS size only after that event; a changed pixel ratio (browser zoom, another
+  // monitor) or safe area (the notch moved with the rotation) need not resize it at all:
+  // each animation frame compares the ratio and the canvas's CSS size with the last ones.
   function followResolution() {
-    var drawnAt = pixelRatio();
+    var drawnAt = '';
     var resized = function () { window.dispatchEvent(new Event('resize')); };
     (function check() {
-      var now = pixelRatio();
+      var now = pixelRatio() + ' ' + canvas.clientWidth + ' ' + canvas.clientHeight;
       if (now !== drawnAt) {
+        if (drawnAt) resized();
         drawnAt = now;
-        resized();
       }
       requestAnimationFrame(check);
     })();
-    // Some phones report the new CSS size only after the rotation's own resize event.
-    var rotated = function () { requestAnimationFrame(resized); setTimeout(resized, 300); };
-    if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener('change', rotated);
-    else window.addEventListener('orientationchange', rotated);
   }
 
   // ---- the phone: portrait, a save the browser keeps ----

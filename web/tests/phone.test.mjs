@@ -22,7 +22,7 @@ after(() => server && server.close());
 const distance = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
 
 describe('the page as a phone app', () => {
-  test('on a 3x screen the canvas draws every pixel, a touch drag walks the chef, and rotating or a new ratio redraws at the new size (at most 3x)', async () => {
+  test('on a 3x screen the canvas draws every pixel, a touch drag walks the chef, and rotating, a new ratio (at most 3x) or a notch redraws it at the new size', async () => {
     const context = await launch(tempProfile(), phone3x);
     try {
       const page = await context.newPage();
@@ -63,6 +63,10 @@ describe('the page as a phone app', () => {
       assert.deepEqual(await backing(1170, 2532), { css: [390, 844], pixels: [1170, 2532] }, 'a 4x screen draws at 3x');
       await screen(2);
       assert.deepEqual(await backing(780, 1688), { css: [390, 844], pixels: [780, 1688] }, 'a 2x screen draws at 2x');
+      // A notch and a home bar: the canvas keeps out of them (the HUD must be seen whole).
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34 } });
+      assert.deepEqual(await backing(780, 1526), { css: [390, 763], pixels: [780, 1526] }, 'inside the safe area');
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().top), 47);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();
@@ -124,10 +128,14 @@ describe('the page as a phone app', () => {
       const page = await context.newPage();
       const errors = watchErrors(page);
       const caches = () => page.evaluate(async () => (await caches.keys()).sort());
-      const cached = (build) => page.waitForFunction(async (name) => {
+      // The worker of `build` is in charge, and its cache is the only one.
+      const cached = (build) => page.waitForFunction(async (build) => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const active = registration && registration.active;
+        if (!active || active.state !== 'activated' || !active.scriptURL.endsWith('?v=' + build)) return false;
         const keys = await caches.keys();
-        return keys.length === 1 && keys[0] === name;
-      }, 'sushiya-' + build, { timeout: 30000, polling: 200 });
+        return keys.length === 1 && keys[0] === 'sushiya-' + build;
+      }, build, { timeout: 30000, polling: 200 });
       await page.goto(at + '?new&seed=3');
       await waitRunning(page);
       const first = await page.evaluate(() => window.sushiya.build);
