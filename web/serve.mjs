@@ -27,7 +27,7 @@ export function serve(root, port = 0) {
       }
       // Every load asks whether a file changed (no-cache); an unchanged one is not sent
       // again, as real hosts do (the service worker's copying relies on it).
-      const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+      const tag = `"${stat.size.toString(16)}-${Math.round(stat.mtimeMs * 1000).toString(16)}"`;
       const headers = { 'cache-control': 'no-cache', etag: tag, 'last-modified': stat.mtime.toUTCString() };
       if (req.headers['if-none-match'] === tag) {
         res.writeHead(304, headers).end();
