@@ -1,12 +1,13 @@
-// The page's service worker, build @BUILD@ (web/tools/stamp-build.mjs writes BUILD and the
+// The page's service worker, build @BUILD@ (web/tools/stamp-build.mjs writes BUILD, FILES and the
 // lists above). It keeps the game's files for playing offline, and never hands out an old
 // build while a newer one can be reached:
 //   - the page itself (index.html) always comes from the network when there is one; it
 //     names its build, and asks for the game's files as NAME?v=BUILD;
 //   - NAME?v=X comes from the cache of build X when that is kept, else from the network,
 //     so a page of a new build never gets an old file, even before this worker is replaced;
-//   - a new worker caches its build whole (checked against BUILD, so never a mix of two
-//     builds), takes over at once, and deletes the caches of other builds.
+//   - a new worker caches its build whole (checked against FILES, the hash of its build's
+//     files, so never a mix of two builds), takes over at once, and deletes the caches of
+//     other builds.
 // The save lives in IndexedDB, which nothing here touches.
 'use strict';
 const PREFIX = 'sushiya-';
@@ -39,8 +40,7 @@ async function cacheBuild() {
   // The server may already hold a newer build than this worker: then cache nothing.
   const parts = [];
   names.forEach((name, i) => parts.push(new TextEncoder().encode(name + '\0').buffer, bodies[i]));
-  const got = (await sha256Hex(parts)).slice(0, BUILD.length);
-  if (got !== BUILD) throw new Error(`the server's files are build ${got}, not ${BUILD}`);
+  if ((await sha256Hex(parts)) !== FILES) throw new Error(`the server's files are not those of build ${BUILD}`);
   const page = await fetchOk('index.html');
   if (!(await page.clone().text()).includes(`data-build="${BUILD}"`)) throw new Error(`index.html is not build ${BUILD}`);
   const cache = await caches.open(CACHE);

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serve } from '../serve.mjs';
 import { stamp } from '../tools/stamp-build.mjs';
 import {
   canvasSize, colourCount, decodePng, launch, phone3x, siteDir, startServer, state, tempProfile, touchDrag,
@@ -115,7 +116,7 @@ describe('the page as a phone app', () => {
     assert.deepEqual([apple.width, apple.height], [180, 180]);
   });
 
-  test('the service worker: a new build is what the next load runs, its cache replaces the old one, and with the server gone the game still starts', async () => {
+  test('the service worker: nothing of a half-deployed build is kept, with the server gone the kept build starts, and a new build is what the next load runs, its cache replacing the old one', async () => {
     // A site of its own, so a "new build" can be put on it.
     const site = fs.mkdtempSync(path.join(os.tmpdir(), 'sushiya-site-'));
     for (const name of fs.readdirSync(siteDir)) {
@@ -127,7 +128,8 @@ describe('the page as a phone app', () => {
     try {
       const page = await context.newPage();
       const errors = watchErrors(page);
-      const caches = () => page.evaluate(async () => (await caches.keys()).sort());
+      // The game's start is what counts (waitRunning), not the page's load event.
+      const loaded = { waitUntil: 'commit' };
       // The worker of `build` is in charge, and its cache is the only one.
       const cached = (build) => page.waitForFunction(async (build) => {
         const registration = await navigator.serviceWorker.getRegistration();
@@ -136,28 +138,48 @@ describe('the page as a phone app', () => {
         const keys = await caches.keys();
         return keys.length === 1 && keys[0] === 'sushiya-' + build;
       }, build, { timeout: 30000, polling: 200 });
-      await page.goto(at + '?new&seed=3');
+
+      // Half a deployment: the server's files are not all those its page names. The worker
+      // keeps nothing rather than a mix of two builds.
+      const pageScript = path.join(site, 'sushiya-page.js');
+      const intact = fs.readFileSync(pageScript);
+      fs.appendFileSync(pageScript, '\n// half deployed\n');
+      await page.goto(at + '?new&seed=3', loaded);
+      await waitRunning(page);
+      const outcome = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.register('sw.js?v=' + window.sushiya.build);
+        const worker = registration.installing || registration.waiting || registration.active;
+        const settled = () => !worker || worker.state === 'redundant' || worker.state === 'activated';
+        if (!settled()) await new Promise((resolve) => worker.addEventListener('statechange', () => settled() && resolve()));
+        return [worker ? worker.state : 'redundant', await caches.keys()];
+      });
+      assert.deepEqual(outcome, ['redundant', []], 'nothing of a half-deployed build is kept');
+      fs.writeFileSync(pageScript, intact);
+
+      await page.goto(at + '?new&seed=3', loaded);
       await waitRunning(page);
       const first = await page.evaluate(() => window.sushiya.build);
       assert.match(first, /^[0-9a-f]{16}$/);
       await cached(first);
 
-      fs.appendFileSync(path.join(site, 'sushiya-page.js'), '\nwindow.sushiyaSecondBuild = true;\n');
+      // The server gone: the kept build starts.
+      const port = own.server.address().port;
+      own.server.closeAllConnections();
+      await new Promise((resolve) => own.server.close(resolve));
+      await page.goto(at, loaded);
+      await waitRunning(page);
+      assert.equal(await page.evaluate(() => window.sushiya.build), first, 'offline, the kept build starts');
+
+      // Back, with a new build: the very next load runs it, and its worker's cache replaces the old one.
+      fs.appendFileSync(pageScript, '\nwindow.sushiyaSecondBuild = true;\n');
       const second = stamp(templates, site);
       assert.notEqual(second, first);
-      await page.goto(at);
+      own.server = await serve(site, port);
+      await page.goto(at, loaded);
       await waitRunning(page);
       assert.deepEqual(await page.evaluate(() => [window.sushiya.build, window.sushiyaSecondBuild]), [second, true],
                        'the first load after the update runs the new build');
       await cached(second);
-
-      own.server.closeAllConnections();
-      await new Promise((resolve) => own.server.close(resolve));
-      await page.goto(at);
-      await waitRunning(page);
-      assert.deepEqual(await page.evaluate(() => [window.sushiya.build, window.sushiyaSecondBuild]), [second, true],
-                       'offline, the kept build starts');
-      assert.deepEqual(await caches(), ['sushiya-' + second]);
       assert.deepEqual(errors.filter((e) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(e)), []);
     } finally {
       await context.close();

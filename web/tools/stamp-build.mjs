@@ -1,8 +1,9 @@
 // Names the built page by its content and writes the two files that carry the name:
 // index.html (loads the game's files as NAME?v=BUILD) and sw.js (the service worker,
-// whose cache is "sushiya-BUILD"). BUILD is the first 16 hex digits of a SHA-256 over
-// the files in `hashed`, in order (each as its name, a zero byte, its bytes); the
-// service worker checks the files it caches against it.
+// whose cache is "sushiya-BUILD"). FILES is the SHA-256 over the files in `hashed`, in
+// order (each as its name, a zero byte, its bytes): the service worker checks the files
+// it caches against it. BUILD is the first 16 hex digits of a SHA-256 over FILES and the
+// two templates, so a change to the page or the worker alone is a new build too.
 //   node web/tools/stamp-build.mjs TEMPLATE_DIR SITE_DIR
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -15,7 +16,7 @@ export const plain = ['manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'i
                       'apple-touch-icon.png'];
 export const hashed = [...versioned, ...plain];
 
-export function buildHash(siteDir) {
+export function filesHash(siteDir) {
   const sha = crypto.createHash('sha256');
   for (const name of hashed) {
     const file = path.join(siteDir, name);
@@ -24,18 +25,21 @@ export function buildHash(siteDir) {
     sha.update(Buffer.from([0]));
     sha.update(fs.readFileSync(file));
   }
-  return sha.digest('hex').slice(0, 16);
+  return sha.digest('hex');
 }
 
 export function stamp(templateDir, siteDir) {
-  const build = buildHash(siteDir);
-  const fill = (name) => {
-    const text = fs.readFileSync(path.join(templateDir, name), 'utf8');
-    if (!text.includes('@BUILD@')) throw new Error(`${path.join(templateDir, name)}: no @BUILD@ to fill in`);
-    return text.replaceAll('@BUILD@', build);
-  };
-  const lists = `const BUILD = '${build}';\nconst VERSIONED = ${JSON.stringify(versioned)};\n` +
-                `const PLAIN = ${JSON.stringify(plain)};\n`;
+  const files = filesHash(siteDir);
+  const templates = {};
+  for (const name of ['index.html', 'sw.js']) {
+    templates[name] = fs.readFileSync(path.join(templateDir, name), 'utf8');
+    if (!templates[name].includes('@BUILD@')) throw new Error(`${path.join(templateDir, name)}: no @BUILD@ to fill in`);
+  }
+  const build = crypto.createHash('sha256').update(files).update(templates['index.html']).update(templates['sw.js'])
+                  .digest('hex').slice(0, 16);
+  const fill = (name) => templates[name].replaceAll('@BUILD@', build);
+  const lists = `const BUILD = '${build}';\nconst FILES = '${files}';\n` +
+                `const VERSIONED = ${JSON.stringify(versioned)};\nconst PLAIN = ${JSON.stringify(plain)};\n`;
   // Written beside, then renamed: a server never hands out half a file.
   for (const [name, text] of [['index.html', fill('index.html')], ['sw.js', lists + fill('sw.js')]]) {
     const out = path.join(siteDir, name);
