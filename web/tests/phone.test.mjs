@@ -116,7 +116,7 @@ describe('the page as a phone app', () => {
     assert.deepEqual([apple.width, apple.height], [180, 180]);
   });
 
-  test('the service worker: nothing of a half-deployed build is kept, with the server gone the kept build starts, and a new build is what the next load runs, its cache replacing the old one', async () => {
+  test('the service worker: nothing of a half-deployed build is kept, the page is installable, with the server gone the kept build starts, and a new build is what the next load runs, its cache replacing the old one', async () => {
     // A site of its own, so a "new build" can be put on it.
     const site = fs.mkdtempSync(path.join(os.tmpdir(), 'sushiya-site-'));
     for (const name of fs.readdirSync(siteDir)) {
@@ -161,6 +161,10 @@ describe('the page as a phone app', () => {
       const first = await page.evaluate(() => window.sushiya.build);
       assert.match(first, /^[0-9a-f]{16}$/);
       await cached(first);
+      // Chromium's own judgement: the manifest parses cleanly and the page can be installed.
+      const cdp = await context.newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
 
       // The server gone: the kept build starts.
       const port = own.server.address().port;
