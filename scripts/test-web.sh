@@ -3,7 +3,8 @@
 #   1. floats written as text (std::to_chars of the C++ library stand-ins) as on the desktop,
 #      and the headless game under node gives the same state dump as the desktop build
 #      for the same seed and input (the built-in player),
-#   2. the page in headless Chromium, phone-sized (web/tests/),
+#   2. the page in headless Chromium, phone-sized (web/tests/): playing, steering, the save,
+#      drawing on a 3x screen, the manifest, the service worker offline, vibration,
 #   3. reports the frame time page (bench.html) and the speed of node against the
 #      desktop build (benchmarks: reported, never a pass/fail).
 # The desktop build is build/debug (scripts/test.sh has built it); built here if missing.

@@ -7,7 +7,7 @@ import path from 'node:path';
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
-  '.png': 'image/png', '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png', '.css': 'text/css; charset=utf-8', '.webmanifest': 'application/manifest+json',
 };
 
 export function serve(root, port = 0) {
@@ -25,10 +25,18 @@ export function serve(root, port = 0) {
         res.writeHead(404, { 'content-type': 'text/plain' }).end('not found: ' + name + '\n');
         return;
       }
+      // Every load asks whether a file changed (no-cache); an unchanged one is not sent
+      // again, as real hosts do (the service worker's copying relies on it).
+      const tag = `"${stat.size.toString(16)}-${Math.round(stat.mtimeMs * 1000).toString(16)}"`;
+      const headers = { 'cache-control': 'no-cache', etag: tag, 'last-modified': stat.mtime.toUTCString() };
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       res.writeHead(200, {
+        ...headers,
         'content-type': types[path.extname(file)] || 'application/octet-stream',
         'content-length': stat.size,
-        'cache-control': 'no-cache',
       });
       fs.createReadStream(file).pipe(res);
     });

@@ -1,13 +1,18 @@
 // The browser page's view of the running game: web/sushiya-page.js calls these exports
-// while the game waits for the next animation frame (never during a frame).
+// while the game waits for the next animation frame (never during a frame). The page
+// also gives the game its vibrator (navigator.vibrate) in place of the desktop's rumble.
 
 #include "app/PageHooks.h"
 
 #include <emscripten/emscripten.h>
 
+#include <memory>
 #include <string>
 
 #include "app/StateDump.h"
+#include "engine/haptics/HapticsService.h"
+#include "engine/haptics/WebVibrator.h"
+#include "engine/scene/Runtime.h"
 
 namespace app {
 namespace {
@@ -15,7 +20,12 @@ engine::Runtime* running = nullptr;
 std::string stateText;
 }  // namespace
 
-void PageFrame(engine::Runtime& runtime) { running = &runtime; }
+void PageFrame(engine::Runtime& runtime) {
+    // Once per run, after the window opened its gamepad rumble (browsers give SDL none).
+    if (running != &runtime)
+        runtime.Service<engine::HapticsService>().SetVibrator(std::make_unique<engine::WebVibrator>());
+    running = &runtime;
+}
 
 void PageDetach() {
     // The state the run ended with stays readable: tests compare it with the next visit's.

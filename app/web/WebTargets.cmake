@@ -3,8 +3,11 @@
 #                 preloaded into /content, the store on IndexedDB at /save (web/ has the page)
 #   sushiya-node  the headless game under node, reading and writing the real file system,
 #                 for comparing runs with the desktop build
+# and the page around them (web/): its own files, the home-screen icons (drawn here), and
+# index.html and the service worker, named by the build's content.
 set(web_out "${CMAKE_BINARY_DIR}")
-target_sources(sushiya PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/web/FramePacing.cpp ${CMAKE_CURRENT_SOURCE_DIR}/web/GlContext.cpp)
+target_sources(sushiya PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/web/FramePacing.cpp ${CMAKE_CURRENT_SOURCE_DIR}/web/GlContext.cpp
+               ${CMAKE_CURRENT_SOURCE_DIR}/web/HighDpiWindow.cpp)
 set_target_properties(sushiya PROPERTIES SUFFIX ".js")
 target_link_options(sushiya PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
@@ -19,7 +22,7 @@ target_link_options(sushiya PRIVATE
   -sASYNCIFY=1
   "-sASYNCIFY_IMPORTS=['sushiya_wait_for_animation_frame','emscripten_sleep','invoke_*']"
   "-sASYNCIFY_ONLY=['main','app::RunSession*','app::RunWindow*','__wrap_SDL_GL_SwapWindow','SDL_Delay']"
-  -Wl,--wrap=SDL_GL_SwapWindow -Wl,--wrap=SDL_GL_SetAttribute
+  -Wl,--wrap=SDL_GL_SwapWindow -Wl,--wrap=SDL_GL_SetAttribute -Wl,--wrap=SDL_CreateWindow
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/library_sushiya.js")
 set_property(TARGET sushiya APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/web/library_sushiya.js")
 
@@ -40,5 +43,22 @@ foreach(file ${page_files})
                      DEPENDS "${file}" VERBATIM)
   list(APPEND page_outputs "${web_out}/${name}")
 endforeach()
-add_custom_target(sushiya_page ALL DEPENDS ${page_outputs})
+
+find_program(SUSHIYA_NODE NAMES node nodejs REQUIRED)
+set(icon_outputs "")
+foreach(name icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
+  list(APPEND icon_outputs "${web_out}/${name}")
+endforeach()
+add_custom_command(OUTPUT ${icon_outputs}
+                   COMMAND ${SUSHIYA_NODE} "${CMAKE_SOURCE_DIR}/web/tools/make-icons.mjs" "${CMAKE_SOURCE_DIR}/content" "${web_out}"
+                   DEPENDS "${CMAKE_SOURCE_DIR}/web/tools/make-icons.mjs" "${CMAKE_SOURCE_DIR}/content/sprites/FoodIcons/三文鱼.json"
+                   COMMENT "Drawing the home-screen icons" VERBATIM)
+
+# After everything it names: the build's name is a hash of the files.
+add_custom_command(OUTPUT "${web_out}/index.html" "${web_out}/sw.js"
+                   COMMAND ${SUSHIYA_NODE} "${CMAKE_SOURCE_DIR}/web/tools/stamp-build.mjs" "${CMAKE_SOURCE_DIR}/web/templates" "${web_out}"
+                   DEPENDS sushiya ${page_outputs} ${icon_outputs} "${CMAKE_SOURCE_DIR}/web/tools/stamp-build.mjs"
+                           "${CMAKE_SOURCE_DIR}/web/templates/index.html" "${CMAKE_SOURCE_DIR}/web/templates/sw.js"
+                   VERBATIM)
+add_custom_target(sushiya_page ALL DEPENDS ${page_outputs} ${icon_outputs} "${web_out}/index.html" "${web_out}/sw.js")
 set_target_properties(sushiya sushiya-node PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${web_out}")

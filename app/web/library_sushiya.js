@@ -12,4 +12,13 @@ mergeInto(LibraryManager.library, {
   fd_sync: function(fd) {
     return 0;
   },
+
+  // SDL sizes the canvas's backing store by this ratio (the window asks for high DPI,
+  // app/web/HighDpiWindow.cpp). The page chooses it: the screen's, capped, so a 4x screen
+  // does not cost 16 times the pixels of its CSS size.
+  emscripten_get_device_pixel_ratio__sig: 'd',
+  emscripten_get_device_pixel_ratio: function() {
+    if (typeof Module.sushiyaPixelRatio === 'function') return Module.sushiyaPixelRatio();
+    return (typeof devicePixelRatio === 'number' && devicePixelRatio) || 1.0;
+  },
 });

@@ -294,6 +294,9 @@ WindowResult RunWindow(engine::Runtime& runtime, const WindowOptions& options, c
             if (draw) {
                 ImGui_ImplOpenGL3_NewFrame();
                 ImGui_ImplSDL2_NewFrame();
+                // The UI draws in drawable pixels, which outnumber window points on a high-DPI screen.
+                ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+                ImGui::GetIO().DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
                 ImGui::NewFrame();
                 if (engine::Scene* scene = runtime.CurrentScene()) {
                     ReadGameView(runtime, view);

@@ -7,9 +7,10 @@
 //
 // It starts with a VibrationRecorder, so headless runs and tests need no
 // device and can read the pulses. The front-end switches to GamepadRumble on
-// desktop; on Android the start-up code installs the Android vibrator (see
-// Vibrator.h). Whether the player switched vibration off is the game's
-// setting and is checked by the game before it asks.
+// desktop; in the browser the page then installs WebVibrator; on Android the
+// start-up code installs the Android vibrator (see Vibrator.h). Whether the
+// player switched vibration off is the game's setting and is checked by the
+// game before it asks.
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,10 @@
 // pulses (10 and 20 ms); what shakes depends on the platform:
 //
 //   GamepadRumble      desktop: rumble on the first game controller, if any
+//   WebVibrator        the browser build: navigator.vibrate (the page installs it)
 //   VibrationRecorder  headless runs and tests: logs each pulse, shakes nothing
 //
-// Android plugs in here as a third implementation, AndroidVibrator, in
+// Android plugs in here as a fourth implementation, AndroidVibrator, in
 // engine/haptics/AndroidVibrator.{h,cpp}, built only by the Android build
 // (guarded by __ANDROID__; no desktop build compiles it, so it is not in the
 // tree yet). Its constructor takes SDL_AndroidGetJNIEnv() and

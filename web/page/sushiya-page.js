@@ -1,13 +1,20 @@
 // The page around the game: the command line from the address, the loading bar, the
-// save in IndexedDB, sound on the first touch, and window.sushiya for tests and tools.
+// save in IndexedDB, sound on the first touch, the canvas's resolution, the service
+// worker (offline play), and window.sushiya for tests and tools.
 //
 // Address options: ?autoplay  ?seed=N  ?new  ?seconds=S  ?until-level=N
+//                  ?dpr=R  draw at R backing pixels a CSS pixel instead of the screen's ratio
 (function () {
   'use strict';
   var SAVE_DIR = '/save';
   var STORE = SAVE_DIR + '/prefs.sqlite3';
   // Saves go to IndexedDB at most this often while the game writes.
   var SAVE_INTERVAL_MS = 300;
+  // Backing pixels a CSS pixel at most: past 3 the picture looks no sharper at arm's
+  // length, and each step costs the square in pixels to draw.
+  var MAX_PIXEL_RATIO = 3;
+  // The build index.html belongs to (web/tools/stamp-build.mjs); empty on other pages.
+  var BUILD = document.documentElement.getAttribute('data-build') || '';
 
   var params = new URLSearchParams(location.search);
   // The benchmark page plays with a store of its own, from the start every time.
@@ -18,6 +25,15 @@
   [['seed', '--seed'], ['seconds', '--seconds'], ['until-level', '--until-level']].forEach(function (p) {
     if (params.has(p[0])) args.push(p[1], params.get(p[0]));
   });
+
+  var fixedRatio = Number(params.get('dpr'));
+  if (!(fixedRatio >= 0.25 && fixedRatio <= 8)) fixedRatio = 0;
+
+  /// Backing pixels a CSS pixel the canvas draws at now.
+  function pixelRatio() {
+    if (fixedRatio) return fixedRatio;
+    return Math.min(window.devicePixelRatio || 1, MAX_PIXEL_RATIO);
+  }
 
   var loading = document.getElementById('loading');
   var fill = loading.querySelector('.fill');
@@ -48,6 +64,12 @@
     saveNow: function () { return save(true); },
     /// Milliseconds the game's own work took in each frame so far.
     frameTimes: function () { return (Module.sushiyaFrameTimes || []).slice(); },
+    /// Backing pixels a CSS pixel the canvas draws at.
+    pixelRatio: pixelRatio,
+    /// The build this page is (empty when the page is not index.html).
+    build: BUILD,
+    /// Whether the browser keeps the save under storage pressure: null until asked.
+    storagePersisted: null,
   };
   window.sushiya = page;
 
@@ -139,6 +161,64 @@
     window.addEventListener('pagehide', function () { save(true); });
   }
 
+  // ---- the canvas's resolution ----
+  // SDL sizes the backing store on the window's resize events (by pixelRatio(), through
+  // app/web/library_sushiya.js). A rotation resizes the window, though some phones give
+  // the new CSS size only after that event; a changed pixel ratio (browser zoom, another
+  // monitor) or safe area (the notch moved with the rotation) need not resize it at all:
+  // each animation frame compares the ratio and the canvas's CSS size with the last ones.
+  function followResolution() {
+    var drawnAt = '';
+    var resized = function () { window.dispatchEvent(new Event('resize')); };
+    (function check() {
+      var now = pixelRatio() + ' ' + canvas.clientWidth + ' ' + canvas.clientHeight;
+      if (now !== drawnAt) {
+        if (drawnAt) resized();
+        drawnAt = now;
+      }
+      requestAnimationFrame(check);
+    })();
+  }
+
+  // ---- the phone: portrait, a save the browser keeps ----
+  // Once a visit, at the first gesture (browsers grant both only then, if at all):
+  // ask that the save in IndexedDB is not evicted when the phone runs short of space,
+  // and hold the screen in portrait (an installed app is held by its manifest; a tab
+  // mostly refuses unless fullscreen, which is fine).
+  function askForPhoneThings() {
+    var storage = navigator.storage;
+    if (storage && typeof storage.persist === 'function') {
+      var persisted = typeof storage.persisted === 'function' ? storage.persisted() : Promise.resolve(false);
+      persisted.then(function (already) { return already || storage.persist(); })
+        .then(function (granted) { page.storagePersisted = !!granted; }, function () { page.storagePersisted = false; });
+    }
+    try {
+      if (screen.orientation && typeof screen.orientation.lock === 'function')
+        screen.orientation.lock('portrait').catch(function () {});
+    } catch (e) { /* no lock here */ }
+  }
+
+  function onFirstGesture(what) {
+    var events = ['pointerdown', 'touchend', 'keydown', 'mousedown'];
+    function first() {
+      events.forEach(function (e) { window.removeEventListener(e, first, true); });
+      what();
+    }
+    events.forEach(function (e) { window.addEventListener(e, first, true); });
+  }
+
+  // ---- offline ----
+  // The service worker (sw.js, written by the build) keeps this build's files. It is
+  // registered once the game runs, so its copying does not slow the first start.
+  function registerServiceWorker() {
+    if (!BUILD || !('serviceWorker' in navigator)) return;
+    // Named by the build, so a new build's page registers its own worker at once (an
+    // update check of an unchanged address may wait for the browser's own schedule).
+    navigator.serviceWorker.register('sw.js?v=' + BUILD).catch(function (e) {
+      console.warn('sushiya: no offline play (the service worker did not register): ' + e);
+    });
+  }
+
   // ---- sound ----
   // Browsers start audio only after a gesture: resume the game's audio on the first one.
   function startSoundOnGesture() {
@@ -164,6 +244,11 @@
   window.Module = {
     canvas: canvas,
     arguments: args,
+    sushiyaPixelRatio: pixelRatio,
+    // The build's files by their build's name, so the service worker never mixes two builds.
+    locateFile: function (path, prefix) {
+      return prefix + path + (BUILD && /^sushiya\.(wasm|data)$/.test(path) ? '?v=' + BUILD : '');
+    },
     print: function (line) {
       page.log.push(line);
       var m = /^level (\d+) started$/.exec(line);
@@ -213,6 +298,9 @@
         loading.classList.add('done');
         startSaving();
         startSoundOnGesture();
+        onFirstGesture(askForPhoneThings);
+        followResolution();
+        registerServiceWorker();
         // SDL follows the browser window's size on resize events: send one for the start.
         window.dispatchEvent(new Event('resize'));
         canvas.focus();

@@ -4,7 +4,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { colourCount, decodePng, launch, startServer, state, tempProfile, waitRunning, watchErrors } from './support.mjs';
+import { colourCount, decodePng, launch, startServer, state, tempProfile, touchDrag, waitRunning, watchErrors } from './support.mjs';
 
 let server, url;
 before(async () => ({ server, url } = await startServer()));
@@ -55,16 +55,7 @@ describe('the page on a phone', () => {
   const steering = [
     {
       name: 'a touch drag (the floating joystick)',
-      async press(page, context) {
-        const touch = await context.newCDPSession(page);
-        const at = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
-        await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(195, 620) });
-        for (let i = 1; i <= 9; ++i) {
-          await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(195, 620 - i * 10) });
-          await page.waitForTimeout(30);
-        }
-        return async () => touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      },
+      press: (page, context) => touchDrag(page, context, 195, 620, 90),
     },
     {
       name: 'a mouse drag',

@@ -30,12 +30,15 @@ export const chromiumArgs = [
 
 /// A phone in portrait: 390 x 844 CSS pixels, touch.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true };
+/// The same phone with a 3x screen (1170 x 2532 pixels).
+export const phone3x = { ...phone, deviceScaleFactor: 3 };
 
-export async function startServer() {
-  if (!fs.existsSync(path.join(siteDir, 'sushiya.wasm'))) {
-    throw new Error(`${siteDir} has no sushiya.wasm: build with scripts/web.sh --no-serve first`);
+/// Serves `root` (the built page unless told) on a free port.
+export async function startServer(root = siteDir) {
+  if (!fs.existsSync(path.join(root, 'sushiya.wasm'))) {
+    throw new Error(`${root} has no sushiya.wasm: build with scripts/web.sh --no-serve first`);
   }
-  const server = await serve(siteDir, 0);
+  const server = await serve(root, 0);
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
@@ -66,6 +69,32 @@ export async function waitRunning(page, timeout = 60000) {
 }
 
 export const state = (page) => page.evaluate(() => window.sushiya.state());
+
+/// Waits until the game's clock has moved on by `seconds` (game time, whatever the frame rate).
+export async function waitGameTime(page, seconds, timeout = 60000) {
+  const from = (await state(page)).time;
+  await page.waitForFunction((t) => window.sushiya.state().time >= t, from + seconds, { timeout });
+}
+
+/// A finger put down at (x, y) CSS pixels and dragged `dy` up in nine steps; resolves to
+/// the function that lifts it.
+export async function touchDrag(page, context, x, y, dy) {
+  const touch = await context.newCDPSession(page);
+  const at = (px, py) => [{ x: px, y: py, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(x, y) });
+  for (let i = 1; i <= 9; ++i) {
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(x, y - (i * dy) / 9) });
+    await page.waitForTimeout(30);
+  }
+  return async () => touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+/// The canvas: its CSS size and its backing store's size, pixels.
+export const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return { css: [r.width, r.height], pixels: [c.width, c.height] };
+});
 
 /// Decodes an 8-bit RGB or RGBA PNG (what Chromium's screenshots are) to RGBA pixels.
 export function decodePng(buffer) {
