@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@
 #include "app/ContentCheck.h"
 #include "engine/nav/NavMeshCache.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ContentFileCache.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
 #include "game/GameComponents.h"
@@ -53,6 +55,8 @@ struct Workspace {
     // Shipped text of the file the last input replaced, to put back before the next.
     std::optional<std::pair<fs::path, std::string>> replaced;
     std::map<std::string, std::string> templateByRootName;
+    // Shipped text of every template an input replaced so far (empty: none shipped), read once.
+    std::map<fs::path, std::string> shippedText;
 };
 
 Workspace* gWork = nullptr;
@@ -88,6 +92,9 @@ void RemoveWorkspace() {
     const engine::NavMeshCacheStats nav = engine::NavMeshCache::Stats();
     std::fprintf(gReport, "fuzz_content: navigation meshes: %llu copied from the cache, %llu built\n",
                  static_cast<unsigned long long>(nav.hits), static_cast<unsigned long long>(nav.misses));
+    const engine::ContentFileCacheStats files = engine::ContentFileCache::Stats();
+    std::fprintf(gReport, "fuzz_content: content files: %llu parses reused, %llu parsed\n",
+                 static_cast<unsigned long long>(files.hits), static_cast<unsigned long long>(files.misses));
     std::error_code ec;
     fs::remove_all(gWork->content.parent_path(), ec);
 }
@@ -101,9 +108,12 @@ void PutBackReplaced(Workspace& w) {
 }
 
 void Replace(Workspace& w, const fs::path& file, std::string_view text) {
-    std::error_code ec;
-    std::string shipped = fs::is_regular_file(file, ec) ? ReadText(file) : std::string();
-    w.replaced.emplace(file, std::move(shipped));
+    auto shipped = w.shippedText.find(file);
+    if (shipped == w.shippedText.end()) {
+        std::error_code ec;
+        shipped = w.shippedText.emplace(file, fs::is_regular_file(file, ec) ? ReadText(file) : std::string()).first;
+    }
+    w.replaced.emplace(file, shipped->second);
     WriteText(file, text);
 }
 
@@ -155,7 +165,15 @@ void FuzzScene(Workspace& w, std::string_view text) {
 }
 
 std::string TemplateFor(const Workspace& w, std::string_view text) {
-    engine::Json j = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+    // Parsed through the content cache: the loader and the checker reading the file this
+    // text goes into reuse the parse instead of making their own.
+    std::shared_ptr<const engine::Json> parsed;
+    try {
+        parsed = engine::ContentFileCache::ReadText("input", std::string(text));
+    } catch (const engine::ContentError&) {
+        return kNewTemplate;
+    }
+    const engine::Json& j = *parsed;
     if (j.is_object()) {
         auto name = j.find("name");
         if (name != j.end() && name->is_string()) {
