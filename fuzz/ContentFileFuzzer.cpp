@@ -272,5 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception& e) {
         Fault(std::string("an exception other than ContentError: ") + e.what());
     }
+    // The shipped files' parses stay for the next inputs; this one's goes. Kept, every
+    // input would end with more allocations than frees, and libFuzzer runs each such
+    // input a second time to look for a leak.
+    engine::ContentFileCache::Forget(std::string(text));
     return 0;
 }

@@ -102,6 +102,17 @@ std::shared_ptr<const Json> ContentFileCache::ReadText(const std::filesystem::pa
     return json;
 }
 
+void ContentFileCache::Forget(const std::string& text) {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.index.find(text);
+    if (it == cache.index.end()) return;
+    const auto entry = it->second;
+    cache.index.erase(it);
+    cache.bytes -= entry->text.size();
+    cache.entries.erase(entry);
+}
+
 void ContentFileCache::SetCapacity(std::size_t bytes) {
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);

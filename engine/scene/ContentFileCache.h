@@ -42,6 +42,10 @@ public:
     /// Parses `text`, which came from `file` (named in the error); throws ContentError.
     static Json Parse(const std::filesystem::path& file, const std::string& text);
 
+    /// Drops the parse of `text` if it is kept: bytes that will not be read again (the
+    /// fuzzer's input once it is done with it) need not push out those that will.
+    static void Forget(const std::string& text);
+
     /// Text bytes kept at most; the least recently read go first. 0 turns the cache off.
     static void SetCapacity(std::size_t bytes);
     static std::size_t Capacity();

@@ -140,7 +140,7 @@ TEST_F(ContentFiles, ABrokenTemplateSaysWhatAndWhereOnEveryLoad) {
     EXPECT_EQ(Instantiate(content, "Crate"), "count 2");
 }
 
-TEST_F(ContentFiles, KeepsTheMostRecentlyReadTextsWithinItsCapacity) {
+TEST_F(ContentFiles, KeepsTheMostRecentlyReadTextsWithinItsCapacityUntilForgotten) {
     const fs::path content = folder.path / "content";
     for (const char* name : {"A", "B", "C"}) WriteTemplate(content, name, R"({"name": ")" + std::string(name) + R"("})");
     const std::size_t each = fs::file_size(TemplateFile(content, "A"));
@@ -155,6 +155,10 @@ TEST_F(ContentFiles, KeepsTheMostRecentlyReadTextsWithinItsCapacity) {
     EXPECT_STREQ(read("B"), "parsed");
     EXPECT_STREQ(read("A"), "hit");
     EXPECT_STREQ(read("C"), "parsed");  // B, the least recently read, goes
+    EXPECT_STREQ(read("A"), "hit");
+    EXPECT_STREQ(read("B"), "parsed");
+    // Forgotten bytes are parsed again; the rest stay.
+    ContentFileCache::Forget(test_support::ReadBytes(TemplateFile(content, "B")));
     EXPECT_STREQ(read("A"), "hit");
     EXPECT_STREQ(read("B"), "parsed");
 
