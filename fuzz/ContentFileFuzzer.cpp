@@ -52,14 +52,19 @@ struct Workspace {
     fs::path shipped, content;
     // build.json lists level 1 (scene inputs) or no level (template inputs).
     bool levelListed = true;
-    // Shipped text of the file the last input replaced, to put back before the next.
-    std::optional<std::pair<fs::path, std::string>> replaced;
     std::map<std::string, std::string> templateByRootName;
     // Shipped text of every template an input replaced so far (empty: none shipped), read once.
     std::map<fs::path, std::string> shippedText;
+    // The file the last input replaced and its shipped text, to put back before the next
+    // (an entry of shippedText: pointing at it allocates nothing per input).
+    const std::pair<const fs::path, std::string>* replaced = nullptr;
 };
 
 Workspace* gWork = nullptr;
+// Inputs run twice in a row: libFuzzer runs an input again, to look for a leak, when it
+// ended with more allocations than frees. Each is a whole execution: keep them few.
+std::string gLastInput;
+unsigned long long gInputs = 0, gRunAgain = 0;
 // SUSHIYA_FUZZ_VERBOSE=1 prints what each input got back (for reading one crash or seed).
 bool gVerbose = false;
 // Our own copy of stderr: runs close the real one (-close_fd_mask=3) to drop the
@@ -95,16 +100,18 @@ void RemoveWorkspace() {
     const engine::ContentFileCacheStats files = engine::ContentFileCache::Stats();
     std::fprintf(gReport, "fuzz_content: content files: %llu parses reused, %llu parsed\n",
                  static_cast<unsigned long long>(files.hits), static_cast<unsigned long long>(files.misses));
+    std::fprintf(gReport, "fuzz_content: %llu inputs, %llu of them run again at once (a leak check)\n", gInputs,
+                 gRunAgain);
     std::error_code ec;
     fs::remove_all(gWork->content.parent_path(), ec);
 }
 
 void PutBackReplaced(Workspace& w) {
     if (!w.replaced) return;
-    auto& [file, text] = *w.replaced;
+    const auto& [file, text] = *w.replaced;
     if (text.empty()) fs::remove(file);
     else WriteText(file, text);
-    w.replaced.reset();
+    w.replaced = nullptr;
 }
 
 void Replace(Workspace& w, const fs::path& file, std::string_view text) {
@@ -113,7 +120,7 @@ void Replace(Workspace& w, const fs::path& file, std::string_view text) {
         std::error_code ec;
         shipped = w.shippedText.emplace(file, fs::is_regular_file(file, ec) ? ReadText(file) : std::string()).first;
     }
-    w.replaced.emplace(file, shipped->second);
+    w.replaced = &*shipped;
     WriteText(file, text);
 }
 
@@ -260,6 +267,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Workspace& w = *gWork;
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    ++gInputs;
+    if (text == gLastInput) ++gRunAgain;
+    gLastInput.assign(text);
     try {
         PutBackReplaced(w);
         if (text.find("\"objects\"") != std::string_view::npos) {
