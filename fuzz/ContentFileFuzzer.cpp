@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/ContentCheck.h"
@@ -65,6 +66,15 @@ Workspace* gWork = nullptr;
 // ended with more allocations than frees. Each is a whole execution: keep them few.
 std::string gLastInput;
 unsigned long long gInputs = 0, gRunAgain = 0;
+// CPU time inside the inputs, against the whole process's: what is left is libFuzzer's
+// own work (mutating, collecting coverage) and the setup.
+double gInputSeconds = 0.0;
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 // SUSHIYA_FUZZ_VERBOSE=1 prints what each input got back (for reading one crash or seed).
 bool gVerbose = false;
 // Our own copy of stderr: runs close the real one (-close_fd_mask=3) to drop the
@@ -102,6 +112,8 @@ void RemoveWorkspace() {
                  static_cast<unsigned long long>(files.hits), static_cast<unsigned long long>(files.misses));
     std::fprintf(gReport, "fuzz_content: %llu inputs, %llu of them run again at once (a leak check)\n", gInputs,
                  gRunAgain);
+    std::fprintf(gReport, "fuzz_content: %.1f s of CPU time in the inputs, %.1f s in all\n", gInputSeconds,
+                 CpuSeconds());
     std::error_code ec;
     fs::remove_all(gWork->content.parent_path(), ec);
 }
@@ -267,6 +279,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Workspace& w = *gWork;
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    const double start = CpuSeconds();
     ++gInputs;
     if (text == gLastInput) ++gRunAgain;
     gLastInput.assign(text);
@@ -286,5 +299,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // input would end with more allocations than frees, and libFuzzer runs each such
     // input a second time to look for a leak.
     engine::ContentFileCache::Forget(std::string(text));
+    gInputSeconds += CpuSeconds() - start;
     return 0;
 }
