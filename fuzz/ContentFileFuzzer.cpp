@@ -186,12 +186,8 @@ void FuzzScene(Workspace& w, std::string_view text) {
 std::string TemplateFor(const Workspace& w, std::string_view text) {
     // Parsed through the content cache: the loader and the checker reading the file this
     // text goes into reuse the parse instead of making their own.
-    std::shared_ptr<const engine::Json> parsed;
-    try {
-        parsed = engine::ContentFileCache::ReadText("input", std::string(text));
-    } catch (const engine::ContentError&) {
-        return kNewTemplate;
-    }
+    std::shared_ptr<const engine::Json> parsed = engine::ContentFileCache::TryReadText(std::string(text));
+    if (!parsed) return kNewTemplate;
     const engine::Json& j = *parsed;
     if (j.is_object()) {
         auto name = j.find("name");

@@ -54,8 +54,10 @@ parallel=()
 
 # Inputs that run faster are picked more often (up to 30 times): a whole level takes
 # tens of milliseconds or more under the sanitizers, a template a few, and the levels
-# still get their turns.
-schedule=(-entropic_scale_per_exec_time=1)
+# still get their turns. A feature counts as rare until it has been seen 32 times, not
+# 255: libFuzzer looks up every feature an input touches in its list of rare ones, and
+# an input touches tens of thousands, so the long list cost about a tenth of the run.
+schedule=(-entropic_scale_per_exec_time=1 -entropic_feature_frequency_threshold=32)
 
 echo "== fuzz: $seconds s, $jobs process(es); findings go to $findings/"
 set +e

@@ -79,7 +79,11 @@ std::shared_ptr<const Json> ContentFileCache::Read(const std::filesystem::path& 
     return ReadText(file, std::move(text));
 }
 
-std::shared_ptr<const Json> ContentFileCache::ReadText(const std::filesystem::path& file, std::string text) {
+namespace {
+
+// The kept parse of `text`, or `parse(text)` kept; `parse` may throw or give null.
+template <class ParseFn>
+std::shared_ptr<const Json> Through(std::string text, ParseFn parse) {
     Cache& cache = TheCache();
     {
         std::lock_guard lock(cache.mutex);
@@ -89,10 +93,11 @@ std::shared_ptr<const Json> ContentFileCache::ReadText(const std::filesystem::pa
             return it->second->json;
         }
         ++cache.stats.misses;
-        if (text.size() > cache.capacity) return std::make_shared<const Json>(Parse(file, text));
+        if (text.size() > cache.capacity) return parse(text);
     }
     // Parsed outside the lock; a parse error leaves nothing behind.
-    auto json = std::make_shared<const Json>(Parse(file, text));
+    std::shared_ptr<const Json> json = parse(text);
+    if (!json) return json;
     std::lock_guard lock(cache.mutex);
     if (text.size() > cache.capacity || cache.index.contains(text)) return json;
     cache.entries.push_front(Entry{std::move(text), json});
@@ -100,6 +105,20 @@ std::shared_ptr<const Json> ContentFileCache::ReadText(const std::filesystem::pa
     cache.bytes += cache.entries.front().text.size();
     cache.Trim();
     return json;
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> ContentFileCache::ReadText(const std::filesystem::path& file, std::string text) {
+    return Through(std::move(text), [&](const std::string& t) { return std::make_shared<const Json>(Parse(file, t)); });
+}
+
+std::shared_ptr<const Json> ContentFileCache::TryReadText(std::string text) {
+    return Through(std::move(text), [](const std::string& t) -> std::shared_ptr<const Json> {
+        Json j = Json::parse(t, nullptr, false);
+        if (j.is_discarded()) return nullptr;
+        return std::make_shared<const Json>(std::move(j));
+    });
 }
 
 void ContentFileCache::Forget(const std::string& text) {

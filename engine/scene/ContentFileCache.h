@@ -38,6 +38,10 @@ public:
     /// As Read, for bytes already in hand: `text` is what `file` (named in errors) holds or
     /// is about to hold, so the Read that follows reuses this parse.
     static std::shared_ptr<const Json> ReadText(const std::filesystem::path& file, std::string text);
+    /// As ReadText, but null when `text` is not valid JSON, without throwing (the fuzzer
+    /// asks it of every input, most of its byte-mutated ones are not JSON, and a throw
+    /// costs it a scan of the sanitizer's fake stacks).
+    static std::shared_ptr<const Json> TryReadText(std::string text);
 
     /// Parses `text`, which came from `file` (named in the error); throws ContentError.
     static Json Parse(const std::filesystem::path& file, const std::string& text);

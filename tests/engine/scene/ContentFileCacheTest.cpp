@@ -140,6 +140,22 @@ TEST_F(ContentFiles, ABrokenTemplateSaysWhatAndWhereOnEveryLoad) {
     EXPECT_EQ(Instantiate(content, "Crate"), "count 2");
 }
 
+TEST_F(ContentFiles, TextInHandIsParsedOnceForTheFileThatWillHoldIt) {
+    const fs::path content = folder.path / "content";
+    const std::string text = CrateTemplate(4);
+    ASSERT_TRUE(ContentFileCache::TryReadText(text));
+    WriteTemplate(content, "Crate", text);
+    EXPECT_EQ(Instantiate(content, "Crate"), "count 4");
+    EXPECT_EQ(ContentFileCache::Stats().misses, 1u) << "the runtime should reuse the parse made before the file was written";
+
+    // Not JSON: no parse, nothing kept, and the file with those bytes still says what is wrong.
+    const std::string broken = R"({"name": "Crate",)";
+    EXPECT_FALSE(ContentFileCache::TryReadText(broken));
+    EXPECT_FALSE(ContentFileCache::TryReadText("{\"a\": 1e400}"));
+    WriteTemplate(content, "Crate", broken);
+    EXPECT_NE(Instantiate(content, "Crate").find("not valid JSON"), std::string::npos);
+}
+
 TEST_F(ContentFiles, KeepsTheMostRecentlyReadTextsWithinItsCapacityUntilForgotten) {
     const fs::path content = folder.path / "content";
     for (const char* name : {"A", "B", "C"}) WriteTemplate(content, name, R"({"name": ")" + std::string(name) + R"("})");
