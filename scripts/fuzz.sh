@@ -46,7 +46,10 @@ build/fuzz/fuzz/fuzz_content_seeds content "$run/seeds" "$run/content.dict"
 
 symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 [ -x "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH=$symbolizer
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1
+# Ten frames of where a block was allocated and freed, not thirty: every allocation
+# records its stack, and the shorter one is a tenth less time an input. The fault's own
+# stack is whole; replaying a finding (without these options) prints the full history.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:malloc_context_size=10
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SUSHIYA_FUZZ_WORK=$work
 parallel=()
