@@ -24,14 +24,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/ContentCheck.h"
 #include "engine/nav/NavMeshCache.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/ContentFileCache.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneFile.h"
 #include "game/GameComponents.h"
@@ -50,12 +52,28 @@ struct Workspace {
     fs::path shipped, content;
     // build.json lists level 1 (scene inputs) or no level (template inputs).
     bool levelListed = true;
-    // Shipped text of the file the last input replaced, to put back before the next.
-    std::optional<std::pair<fs::path, std::string>> replaced;
     std::map<std::string, std::string> templateByRootName;
+    // Shipped text of every template an input replaced so far (empty: none shipped), read once.
+    std::map<fs::path, std::string> shippedText;
+    // The file the last input replaced and its shipped text, to put back before the next
+    // (an entry of shippedText: pointing at it allocates nothing per input).
+    const std::pair<const fs::path, std::string>* replaced = nullptr;
 };
 
 Workspace* gWork = nullptr;
+// Inputs run twice in a row: libFuzzer runs an input again, to look for a leak, when it
+// ended with more allocations than frees. Each is a whole execution: keep them few.
+std::string gLastInput;
+unsigned long long gInputs = 0, gRunAgain = 0;
+// CPU time inside the inputs, against the whole process's: what is left is libFuzzer's
+// own work (mutating, collecting coverage) and the setup.
+double gInputSeconds = 0.0;
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 // SUSHIYA_FUZZ_VERBOSE=1 prints what each input got back (for reading one crash or seed).
 bool gVerbose = false;
 // Our own copy of stderr: runs close the real one (-close_fd_mask=3) to drop the
@@ -88,22 +106,32 @@ void RemoveWorkspace() {
     const engine::NavMeshCacheStats nav = engine::NavMeshCache::Stats();
     std::fprintf(gReport, "fuzz_content: navigation meshes: %llu copied from the cache, %llu built\n",
                  static_cast<unsigned long long>(nav.hits), static_cast<unsigned long long>(nav.misses));
+    const engine::ContentFileCacheStats files = engine::ContentFileCache::Stats();
+    std::fprintf(gReport, "fuzz_content: content files: %llu parses reused, %llu parsed\n",
+                 static_cast<unsigned long long>(files.hits), static_cast<unsigned long long>(files.misses));
+    std::fprintf(gReport, "fuzz_content: %llu inputs, %llu of them run again at once (a leak check)\n", gInputs,
+                 gRunAgain);
+    std::fprintf(gReport, "fuzz_content: %.1f s of CPU time in the inputs, %.1f s in all\n", gInputSeconds,
+                 CpuSeconds());
     std::error_code ec;
     fs::remove_all(gWork->content.parent_path(), ec);
 }
 
 void PutBackReplaced(Workspace& w) {
     if (!w.replaced) return;
-    auto& [file, text] = *w.replaced;
+    const auto& [file, text] = *w.replaced;
     if (text.empty()) fs::remove(file);
     else WriteText(file, text);
-    w.replaced.reset();
+    w.replaced = nullptr;
 }
 
 void Replace(Workspace& w, const fs::path& file, std::string_view text) {
-    std::error_code ec;
-    std::string shipped = fs::is_regular_file(file, ec) ? ReadText(file) : std::string();
-    w.replaced.emplace(file, std::move(shipped));
+    auto shipped = w.shippedText.find(file);
+    if (shipped == w.shippedText.end()) {
+        std::error_code ec;
+        shipped = w.shippedText.emplace(file, fs::is_regular_file(file, ec) ? ReadText(file) : std::string()).first;
+    }
+    w.replaced = &*shipped;
     WriteText(file, text);
 }
 
@@ -155,7 +183,11 @@ void FuzzScene(Workspace& w, std::string_view text) {
 }
 
 std::string TemplateFor(const Workspace& w, std::string_view text) {
-    engine::Json j = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+    // Parsed through the content cache: the loader and the checker reading the file this
+    // text goes into reuse the parse instead of making their own.
+    std::shared_ptr<const engine::Json> parsed = engine::ContentFileCache::TryReadText(std::string(text));
+    if (!parsed) return kNewTemplate;
+    const engine::Json& j = *parsed;
     if (j.is_object()) {
         auto name = j.find("name");
         if (name != j.end() && name->is_string()) {
@@ -242,6 +274,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Workspace& w = *gWork;
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    const double start = CpuSeconds();
+    ++gInputs;
+    if (text == gLastInput) ++gRunAgain;
+    gLastInput.assign(text);
     try {
         PutBackReplaced(w);
         if (text.find("\"objects\"") != std::string_view::npos) {
@@ -254,5 +290,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception& e) {
         Fault(std::string("an exception other than ContentError: ") + e.what());
     }
+    // The shipped files' parses stay for the next inputs; this one's goes. Kept, every
+    // input would end with more allocations than frees, and libFuzzer runs each such
+    // input a second time to look for a leak.
+    engine::ContentFileCache::Forget(std::string(text));
+    gInputSeconds += CpuSeconds() - start;
     return 0;
 }

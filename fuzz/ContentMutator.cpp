@@ -197,13 +197,33 @@ bool Mutate(Json& root, Random& rng) {
     }
 }
 
+// The last structural result, as text and as the tree it was written from. libFuzzer
+// mutates a unit several times over, each time starting from the previous result: when
+// the bytes are those, the tree is taken instead of parsed again (parsing the text gives
+// the same tree: its numbers are finite and its object keys sorted and unique).
+struct LastResult {
+    std::string text;
+    Json root;
+};
+
+LastResult& Last() {
+    static LastResult last;
+    return last;
+}
+
 }  // namespace
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed) {
     Random rng(seed);
     if (rng() % 3 == 0) return LLVMFuzzerMutate(data, size, maxSize);
-    Json root = Json::parse(data, data + size, nullptr, false);
+    LastResult& last = Last();
+    Json root;
+    if (size == last.text.size() && std::memcmp(data, last.text.data(), size) == 0)
+        root = std::move(last.root);
+    else
+        root = Json::parse(data, data + size, nullptr, false);
+    last.text.clear();
     if (root.is_discarded()) return LLVMFuzzerMutate(data, size, maxSize);
     bool changed = false;
     // A throw here would abort the run and blame the empty input (libFuzzer saves no
@@ -222,5 +242,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     }
     if (text.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
     std::memcpy(data, text.data(), text.size());
-    return text.size();
+    last.text = std::move(text);
+    last.root = std::move(root);
+    return last.text.size();
 }

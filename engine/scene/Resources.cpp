@@ -1,5 +1,7 @@
 #include "engine/scene/Resources.h"
 
+#include "engine/scene/ContentFileCache.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -16,25 +18,7 @@ Json Resources::ReadJsonFile(const fs::path& file) {
     if (!in) throw ContentError(file.string() + ": cannot be read");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The library's message carries the line and column.
-        throw ContentError(file.string() + ": not valid JSON: " + e.what());
-    } catch (const Json::exception& e) {
-        // A number past the double range ("number overflow parsing '1e400'")
-        // comes without a place: find the line of the quoted text ourselves.
-        std::string message = e.what();
-        std::string where;
-        std::size_t open = message.find(" '"), close = message.rfind('\'');
-        if (open != std::string::npos && close > open + 2) {
-            std::size_t at = text.find(message.substr(open + 2, close - open - 2));
-            if (at != std::string::npos)
-                where = " (line " + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ")";
-        }
-        throw ContentError(file.string() + ": not valid JSON: " + message + where);
-    }
+    return ContentFileCache::Parse(file, buffer.str());
 }
 
 namespace {
@@ -84,7 +68,8 @@ const Template& Resources::RequireTemplate(std::string_view resourcePath) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         throw ContentError("missing template '" + std::string(resourcePath) + "' (expected " + file.string() + ")");
-    Json root = ReadJsonFile(file);
+    std::shared_ptr<const Json> parsed = ContentFileCache::Read(file);
+    const Json& root = *parsed;
     if (!root.is_object()) throw ContentError(file.string() + ": a template must be one object description");
     if (root.contains("params") && !root["params"].is_object())
         throw ContentError(file.string() + ": 'params' must map parameter names to their default values");
@@ -94,7 +79,7 @@ const Template& Resources::RequireTemplate(std::string_view resourcePath) {
             if (key != "objects" && key != "params" && key != "comment")
                 throw ContentError(file.string() + ": unknown group template key '" + key + "'");
     }
-    auto t = std::make_unique<Template>(std::string(resourcePath), file.string(), std::move(root));
+    auto t = std::make_unique<Template>(std::string(resourcePath), file.string(), std::move(parsed));
     const Template& ref = *t;
     templates.emplace(std::string(resourcePath), std::move(t));
     return ref;
@@ -129,7 +114,8 @@ const Sprite& Resources::RequireSprite(std::string_view resourcePath) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         throw ContentError("missing sprite '" + std::string(resourcePath) + "' (expected " + file.string() + ")");
-    Json j = ReadJsonFile(file);
+    std::shared_ptr<const Json> parsed = ContentFileCache::Read(file);
+    const Json& j = *parsed;
     if (!j.is_object()) throw ContentError(file.string() + ": a sprite must be an object");
     auto s = std::make_unique<Sprite>();
     s->path = std::string(resourcePath);
@@ -165,7 +151,8 @@ const Sprite* Resources::LoadSprite(std::string_view resourcePath) {
 const std::vector<std::string>& Resources::SceneFiles() {
     if (!sceneFiles) {
         fs::path file = contentDir / "build.json";
-        Json j = ReadJsonFile(file);
+        std::shared_ptr<const Json> parsed = ContentFileCache::Read(file);
+        const Json& j = *parsed;
         if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
             throw ContentError(file.string() + ": expected {\"scenes\": [scene files by build index]}");
         std::vector<std::string> list;
@@ -188,12 +175,12 @@ std::string Resources::SceneFilePath(int buildIndex) {
 }
 
 const Json& Resources::SceneJson(int buildIndex) {
-    if (auto it = scenes.find(buildIndex); it != scenes.end()) return it->second;
+    if (auto it = scenes.find(buildIndex); it != scenes.end()) return *it->second;
     std::string path = SceneFilePath(buildIndex);
-    Json j = ReadJsonFile(path);
-    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    std::shared_ptr<const Json> j = ContentFileCache::Read(path);
+    if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array())
         throw ContentError(path + ": a scene file must be {\"objects\": [...]}");
-    return scenes.emplace(buildIndex, std::move(j)).first->second;
+    return *scenes.emplace(buildIndex, std::move(j)).first->second;
 }
 
 }  // namespace engine

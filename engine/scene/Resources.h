@@ -1,6 +1,7 @@
 #pragma once
 // The content folder: templates and sprites by resource path, and the list of
-// scenes by build index (content/build.json). Everything is read once and kept.
+// scenes by build index (content/build.json). Everything is read once and kept;
+// the parses are shared with other runtimes reading the same text (ContentFileCache).
 //
 //   content/build.json                 {"scenes": ["scenes/loading.json", ...]}
 //   content/templates/<path>.json      one object description
@@ -52,7 +53,7 @@ private:
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates;
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
     std::optional<std::vector<std::string>> sceneFiles;
-    std::map<int, Json> scenes;
+    std::map<int, std::shared_ptr<const Json>> scenes;
 };
 
 }  // namespace engine

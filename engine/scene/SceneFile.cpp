@@ -241,8 +241,10 @@ private:
 };
 
 // A copy of a template's description with every expression replaced by its value.
-// `where` follows the copy for messages ("objects/3/position/1").
-Json Expand(const Json& j, const Json& values, std::string& where) {
+// `where` follows the copy for messages ("objects/3/position/1"). `without`: a key of
+// `j` itself left out of the copy (a template root's "params"), so the root is not
+// copied once more just to drop it.
+Json Expand(const Json& j, const Json& values, std::string& where, std::string_view without = {}) {
     if (j.is_string()) {
         const std::string& text = j.get_ref<const std::string&>();
         if (text.empty() || text[0] != '=') return j;
@@ -265,6 +267,7 @@ Json Expand(const Json& j, const Json& values, std::string& where) {
     if (j.is_object()) {
         Json out = Json::object();
         for (auto& [key, value] : j.items()) {
+            if (!without.empty() && key == without) continue;
             std::size_t mark = where.size();
             where += "/" + key;
             out[key] = Expand(value, values, where);
@@ -629,13 +632,11 @@ private:
             }
             field.clear();
         }
-        Json body = tmpl.Root();
-        body.erase("params");
         std::string where;
         try {
             // Values reach templates further in, also through templates that do not use them.
             for (auto& [key, value] : values.items()) innerScope[key] = value;
-            return Expand(body, values, where);
+            return Expand(tmpl.Root(), values, where, "params");
         } catch (const ContentError& e) {
             Fail(std::string("template '") + path + "' (" + tmpl.File() + "): " + e.what());
         }
@@ -785,11 +786,10 @@ GameObject& Instantiate(Scene& scene, const Template& tmpl, Transform* parent, R
         Loader loader(scene, tmpl.File(), resources, {tmpl.ResourcePath()});
         if (tmpl.Params().is_object()) {
             // Defaults only: the game instantiates by path, without parameters.
-            Json body = tmpl.Root();
-            body.erase("params");
+            Json body;
             std::string where;
             try {
-                body = Expand(body, tmpl.Params(), where);
+                body = Expand(tmpl.Root(), tmpl.Params(), where, "params");
             } catch (const ContentError& e) {
                 throw ContentError(tmpl.File() + ": " + e.what());
             }
