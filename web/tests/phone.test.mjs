@@ -166,7 +166,9 @@ describe('the page as a phone app', () => {
       assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
       assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
 
-      // The server gone: the kept build starts.
+      // The server gone: the kept build starts. The page is under the worker first (it claims
+      // open pages as it activates), as a player's page is by the time they go offline.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
       const port = own.server.address().port;
       own.server.closeAllConnections();
       await new Promise((resolve) => own.server.close(resolve));
