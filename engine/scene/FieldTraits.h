@@ -191,33 +191,39 @@ struct FieldTraits<std::vector<T>> {
 /// Registered name of a component type, for messages.
 std::string ComponentTypeNameOf(const std::type_info& type);
 
+/// Reads an object reference: the "id" of an object in this file (or null), resolved once
+/// every object of the file exists. For FieldTraits<Ref<T>> and for explicit
+/// specializations declared where T is incomplete and defined where it is complete.
+template <class T>
+void ParseObjectRef(const Json& j, Ref<T>& out, FieldContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return;
+    }
+    if (!j.is_string()) ctx.Fail("expected the id of an object in this file, or null");
+    Ref<T>* target = &out;
+    std::string id = j.get<std::string>();
+    std::string place = ctx.Place();
+    FieldContext* context = &ctx;
+    // Resolve later: the object may be defined further down the file.
+    ctx.Defer([target, id, place, context] {
+        GameObject* obj = context->FindById(id);
+        if (!obj) throw ContentError(place + ": no object with id '" + id + "' in this file");
+        if constexpr (std::is_same_v<T, GameObject>) {
+            *target = obj;
+        } else {
+            T* component = obj->template GetComponent<T>();
+            if (!component)
+                throw ContentError(place + ": object '" + id + "' has no " + ComponentTypeNameOf(typeid(T)));
+            *target = component;
+        }
+    });
+}
+
 template <class T>
 struct FieldTraits<Ref<T>> {
     static const char* Name() { return "object reference"; }
-    static void Parse(const Json& j, Ref<T>& out, FieldContext& ctx) {
-        if (j.is_null()) {
-            out = nullptr;
-            return;
-        }
-        if (!j.is_string()) ctx.Fail("expected the id of an object in this file, or null");
-        Ref<T>* target = &out;
-        std::string id = j.get<std::string>();
-        std::string place = ctx.Place();
-        FieldContext* context = &ctx;
-        // Resolve later: the object may be defined further down the file.
-        ctx.Defer([target, id, place, context] {
-            GameObject* obj = context->FindById(id);
-            if (!obj) throw ContentError(place + ": no object with id '" + id + "' in this file");
-            if constexpr (std::is_same_v<T, GameObject>) {
-                *target = obj;
-            } else {
-                T* component = obj->template GetComponent<T>();
-                if (!component)
-                    throw ContentError(place + ": object '" + id + "' has no " + ComponentTypeNameOf(typeid(T)));
-                *target = component;
-            }
-        });
-    }
+    static void Parse(const Json& j, Ref<T>& out, FieldContext& ctx) { ParseObjectRef(j, out, ctx); }
 };
 
 /// A template reference: a resource path such as "Food/三文鱼".

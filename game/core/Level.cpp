@@ -373,47 +373,21 @@ Wallet* Level::GetWallet() const {
 
 namespace engine {
 
-namespace {
-
-// The same form as any component reference: the "id" of an object in the file, resolved
-// once every object of the file exists, or null.
-template <class T>
-void ParseComponentRef(const Json& j, Ref<T>& out, FieldContext& ctx) {
-    if (j.is_null()) {
-        out = nullptr;
-        return;
-    }
-    if (!j.is_string()) ctx.Fail("expected the id of an object in this file, or null");
-    Ref<T>* target = &out;
-    std::string id = j.get<std::string>();
-    std::string place = ctx.Place();
-    FieldContext* context = &ctx;
-    ctx.Defer([target, id, place, context] {
-        GameObject* obj = context->FindById(id);
-        if (!obj) throw ContentError(place + ": no object with id '" + id + "' in this file");
-        T* component = obj->template GetComponent<T>();
-        if (!component) throw ContentError(place + ": object '" + id + "' has no " + ComponentTypeNameOf(typeid(T)));
-        *target = component;
-    });
-}
-
-}  // namespace
-
 const char* FieldTraits<Ref<game::FoodBox>>::Name() { return "object reference"; }
 void FieldTraits<Ref<game::FoodBox>>::Parse(const Json& j, Ref<game::FoodBox>& out, FieldContext& ctx) {
-    ParseComponentRef(j, out, ctx);
+    ParseObjectRef(j, out, ctx);
 }
 const char* FieldTraits<Ref<game::PickManager>>::Name() { return "object reference"; }
 void FieldTraits<Ref<game::PickManager>>::Parse(const Json& j, Ref<game::PickManager>& out, FieldContext& ctx) {
-    ParseComponentRef(j, out, ctx);
+    ParseObjectRef(j, out, ctx);
 }
 const char* FieldTraits<Ref<game::UnlockManager>>::Name() { return "object reference"; }
 void FieldTraits<Ref<game::UnlockManager>>::Parse(const Json& j, Ref<game::UnlockManager>& out, FieldContext& ctx) {
-    ParseComponentRef(j, out, ctx);
+    ParseObjectRef(j, out, ctx);
 }
 const char* FieldTraits<Ref<game::Station>>::Name() { return "object reference"; }
 void FieldTraits<Ref<game::Station>>::Parse(const Json& j, Ref<game::Station>& out, FieldContext& ctx) {
-    ParseComponentRef(j, out, ctx);
+    ParseObjectRef(j, out, ctx);
 }
 
 }  // namespace engine
