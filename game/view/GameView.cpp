@@ -346,14 +346,11 @@ std::vector<std::pair<std::string, std::string>> GameView::ShelfPadItems() const
 }
 
 bool GameView::HasBoxFor(const std::string& item) const {
-    for (const auto& o : scene->Objects())
-        if (SaveManager* save = o->GetComponent<SaveManager>()) {
-            const SaveManager* keeper = Level::Of(*save).Save();
-            if (!keeper) return false;
-            for (const auto& ref : keeper->foodBoxes)
-                if (const FoodBox* box = ref.Get(); box && NameOf(box->type) == item) return true;
-            return false;
-        }
+    const Level* lv = LevelIn(*scene);
+    const SaveManager* keeper = lv ? lv->Save() : nullptr;
+    if (!keeper) return false;
+    for (const auto& ref : keeper->foodBoxes)
+        if (const FoodBox* box = ref.Get(); box && NameOf(box->type) == item) return true;
     return false;
 }
 
