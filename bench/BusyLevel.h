@@ -15,6 +15,8 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/scene/Runtime.h"
 #include "game/core/Level.h"
+#include "game/core/SaveManager.h"
+#include "game/core/UpgradeStat.h"
 #include "game/dining/CustomerAI.h"
 #include "game/dining/CustomerManager.h"
 #include "game/dining/LinkDesk.h"
@@ -182,6 +184,29 @@ inline void BuyEverything(engine::Runtime& runtime, const FrameStepper& step) {
     runtime.CurrentScene()->FindObjectsOfType(pads);
     for (game::UnlockManager* pad : pads)
         if (pad->电梯) pad->GetObject().SetActive(false);
+}
+
+/// Raises every upgrade to its top step, as a player who has bought them all: the
+/// player's and the belts' at every level, each station's chef at every station.
+/// The late game is busier than the first purchases: a fast kitchen outcooks the
+/// diners, so the belts fill up to the restocking cap and stay there.
+inline void BuyEveryUpgrade(engine::Scene& scene) {
+    game::Level* level = scene.FindSystem<game::Level>();
+    game::SaveManager* store = level ? level->Save() : nullptr;
+    if (!store) return;
+    auto top = [&](game::UpgradeStat stat, int index) {
+        const std::vector<float>* values = store->Values(stat);
+        for (std::size_t i = 0; values && i < values->size(); ++i) store->SetValue(stat, index);
+    };
+    top(game::UpgradeStat::PlayerStack, -1);
+    top(game::UpgradeStat::PlayerSpeed, -1);
+    top(game::UpgradeStat::BeltSpeed, -1);
+    std::vector<game::Station*> stations;
+    scene.FindObjectsOfType(stations);
+    for (game::Station* s : stations)
+        for (game::UpgradeStat stat : {game::UpgradeStat::ChefStack, game::UpgradeStat::ChefSpeed,
+                                       game::UpgradeStat::ChefOutput})
+            top(stat, s->indexx);
 }
 
 /// Changes when an object is created (appended) or destroyed (count).

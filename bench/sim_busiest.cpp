@@ -1,5 +1,6 @@
 // The simulation frame at the busiest state of level 5: every pad paid (all
 // tables open, every station and shelf built), chefs hired at every station,
+// every upgrade bought (so the kitchen outcooks the diners and the belts fill),
 // the built-in player stocking and serving, customers sent while below the
 // spawner's cap, run until the cap is reached and the belts are loaded. Then, per frame: the whole frame,
 // apart for frames with and without a physics step (median, mean, p99), its
@@ -10,6 +11,9 @@
 //   bench_sim_busiest [--warmup SECONDS] [--frames N] [--plates N] [--seed N] [--state-json FILE]
 //
 // SUSHIYA_BENCH_ALLOCATION_SITES=1 also prints where the steady frames allocate.
+// SUSHIYA_BENCH_PERF_CONTROL=FIFO writes "enable" to a perf control fifo once the
+// warm-up is over, so that `perf record -D -1 --control fifo:FIFO` samples only the
+// measured frames (docs/benchmarks.md).
 // --warmup is the longest warm-up; it ends earlier once the scene is full.
 // Targets: frames with a physics step at most 0.3 ms median, and no allocation
 // in a steady frame (one in which no object is created or destroyed).
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
     };
     if (!bench::StartLevel(runtime, 5, step)) return 1;
     bench::BuyEverything(runtime, step);
+    bench::BuyEveryUpgrade(*runtime.CurrentScene());
     // The crowd builds up: customers arrive up to the cap, belts fill.
     auto full = [&](const bench::Crowd& c) {
         return c.waiting >= c.customerCap && c.tablesOpen == c.tables && c.plates >= options.plates * 9 / 10;
@@ -179,6 +184,14 @@ int main(int argc, char** argv) {
     }
 
     if (!options.stateJson.empty() && !app::WriteVisibleState(runtime, options.stateJson)) return 1;
+    if (const char* fifo = std::getenv("SUSHIYA_BENCH_PERF_CONTROL"); fifo && *fifo) {
+        if (std::FILE* control = std::fopen(fifo, "w")) {
+            std::fputs("enable\n", control);
+            std::fclose(control);
+        } else {
+            std::fprintf(stderr, "bench_sim_busiest: cannot write to the perf control fifo '%s'\n", fifo);
+        }
+    }
 
     auto* physics = runtime.CurrentScene()->FindSystem<engine::PhysicsWorld>();
     std::vector<double> stepped, plain;

@@ -46,9 +46,12 @@ protected:
     void LeaveAndCollectPiles() {
         StandAt(home);
         RunSeconds(0.6);
-        std::vector<engine::GameObject*> piles;
-        Scene().FindAllWithTag("Drop", piles);
-        for (engine::GameObject* pile : piles) {
+        std::vector<engine::GameObject*> found;
+        Scene().FindAllWithTag("Drop", found);
+        // Taking one pile can gather or destroy another: hold them by reference.
+        std::vector<engine::Ref<engine::GameObject>> piles(found.begin(), found.end());
+        for (const engine::Ref<engine::GameObject>& pile : piles) {
+            if (!pile) continue;
             StandAt(pile->GetTransform().Position());
             RunSeconds(0.3);
             StandAt(home);
