@@ -22,6 +22,7 @@
 #include "game/dining/LinkDesk.h"
 #include "game/dining/TableManager.h"
 #include "game/player/Money.h"
+#include "game/player/PlayerController.h"
 #include "game/kitchen/Station.h"
 #include "game/kitchen/StationLink.h"
 #include "game/progression/UnlockManager.h"
@@ -207,6 +208,31 @@ inline void BuyEveryUpgrade(engine::Scene& scene) {
         for (game::UpgradeStat stat : {game::UpgradeStat::ChefStack, game::UpgradeStat::ChefSpeed,
                                        game::UpgradeStat::ChefOutput})
             top(stat, s->indexx);
+}
+
+/// A player at the busiest time cannot stand at every table at once: bills pile up
+/// on some while he serves the others. The supplier collects, as the player does by
+/// standing there, what a table holds beyond `perTable` bills, so the piles stay
+/// the same height from run to run and build to build.
+inline void CollectBillsAbove(engine::Scene& scene, int perTable) {
+    auto* player = scene.FindObjectOfType<game::PlayerController>();
+    if (!player) return;
+    std::vector<game::LinkDesk*> desks;
+    scene.FindObjectsOfType(desks);
+    std::vector<game::Money*> bills, near;
+    scene.FindObjectsOfType(bills);
+    for (game::LinkDesk* desk : desks) {
+        engine::GameObject* top = desk->桌面点位.Get();
+        if (!top) continue;
+        const glm::vec3 at = top->GetTransform().Position();
+        near.clear();
+        for (game::Money* bill : bills)
+            if (!bill->canadd && bill->GetObject().ActiveInHierarchy() &&
+                glm::distance(bill->GetTransform().Position(), at) < game::LinkDesk::kMoneyCountDistance)
+                near.push_back(bill);
+        for (std::size_t i = static_cast<std::size_t>(std::max(perTable, 0)); i < near.size(); ++i)
+            near[i]->FlyToPlayer(player->GetObject());
+    }
 }
 
 /// Changes when an object is created (appended) or destroyed (count).

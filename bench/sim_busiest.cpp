@@ -8,7 +8,7 @@
 // call into the allocator made inside it (malloc and its kin, which operator
 // new, Bullet, Detour and SQLite all go through).
 //
-//   bench_sim_busiest [--warmup SECONDS] [--frames N] [--plates N] [--seed N] [--state-json FILE]
+//   bench_sim_busiest [--warmup SECONDS] [--frames N] [--plates N] [--bills N] [--seed N] [--state-json FILE]
 //
 // SUSHIYA_BENCH_ALLOCATION_SITES=1 also prints where the steady frames allocate.
 // SUSHIYA_BENCH_PERF_CONTROL=FIFO writes "enable" to a perf control fifo once the
@@ -100,6 +100,7 @@ struct Options {
     double warmup = 600.0;
     int frames = 6000;
     int plates = 80;
+    int bills = 12;  ///< bills a table keeps lying on it
     std::uint64_t seed = 1;
     std::string stateJson;  ///< where to write the visible state after the warm-up
 };
@@ -115,6 +116,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.frames = static_cast<int>(std::strtol(v, &end, 10));
         } else if (a == "--plates" && v) {
             o.plates = static_cast<int>(std::strtol(v, &end, 10));
+        } else if (a == "--bills" && v) {
+            o.bills = static_cast<int>(std::strtol(v, &end, 10));
         } else if (a == "--seed" && v) {
             o.seed = std::strtoull(v, &end, 10);
         } else if (a == "--state-json" && v) {
@@ -125,8 +128,8 @@ bool Parse(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "bench_sim_busiest: unknown argument '%s'\n", a.c_str());
             return false;
         }
-        if (!end || *end || o.warmup < 0 || o.frames <= 0 || o.plates <= 0) {
-            std::fprintf(stderr, "bench_sim_busiest: %s needs a positive number, not '%s'\n", a.c_str(), v);
+        if (!end || *end || o.warmup < 0 || o.frames <= 0 || o.plates <= 0 || o.bills < 0) {
+            std::fprintf(stderr, "bench_sim_busiest: %s needs a number above 0 (--bills: 0 or more), not '%s'\n", a.c_str(), v);
             return false;
         }
         ++i;
@@ -134,10 +137,12 @@ bool Parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Every two seconds: input shelves topped up, customers sent while below the cap.
-void Supply(engine::Scene& scene, int plates) {
+// Every two seconds: input shelves topped up, customers sent while below the cap,
+// bills beyond a table's pile collected.
+void Supply(engine::Scene& scene, int plates, int bills) {
     bench::Restock(scene, plates);
     bench::FillToCap(scene, 6);
+    bench::CollectBillsAbove(scene, bills);
 }
 
 }  // namespace
@@ -162,7 +167,7 @@ int main(int argc, char** argv) {
     // The built-in player at the stick, the supplier every two seconds.
     auto step = [&](double seconds) {
         for (int f = 0, n = static_cast<int>(seconds * 120.0 + 0.5); f < n; ++f) {
-            if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
+            if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates, options.bills);
             autoplay.BeforeFrame();
             runtime.Frame(bench::kFrame);
         }
@@ -199,7 +204,7 @@ int main(int argc, char** argv) {
     std::vector<char> steady;
     bench::Crowd least = bench::Count(*runtime.CurrentScene()), most = least;
     for (int f = 0; f < options.frames; ++f) {
-        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
+        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates, options.bills);
         autoplay.BeforeFrame();
         const auto before = bench::Population(*runtime.CurrentScene());
         const std::uint64_t steps = physics ? physics->StepCount() : 0;
@@ -224,7 +229,7 @@ int main(int argc, char** argv) {
     runtime.SetStageListener(&clock);
     std::vector<double> groups[GroupCount];
     for (int f = 0; f < options.frames; ++f) {
-        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates);
+        if (runtime.CurrentScene()->FrameCount() % 240 == 0) Supply(*runtime.CurrentScene(), options.plates, options.bills);
         autoplay.BeforeFrame();
         std::fill(std::begin(clock.frame), std::end(clock.frame), 0.0);
         runtime.Frame(bench::kFrame);
