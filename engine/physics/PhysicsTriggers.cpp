@@ -167,9 +167,13 @@ void PhysicsWorld::Impl::FindOverlaps() {
     OverlapCallback callback(*this);
     btBroadphasePairArray& candidates = world.getPairCache()->getOverlappingPairArray();
     for (int i = 0; i < candidates.size(); ++i) {
-        auto* o0 = static_cast<btCollisionObject*>(candidates[i].m_pProxy0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(candidates[i].m_pProxy1->m_clientObject);
-        if (o0->hasContactResponse() && o1->hasContactResponse()) continue;  // no trigger in the pair
+        // Triggers, and only they, have no contact response and a trigger group: the
+        // proxies tell without a visit to the objects.
+        const btBroadphaseProxy* p0 = candidates[i].m_pProxy0;
+        const btBroadphaseProxy* p1 = candidates[i].m_pProxy1;
+        if (!((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kAllTriggers)) continue;
+        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
         auto* t0 = static_cast<const PhysicsObjectTag*>(o0->getUserPointer());
         auto* t1 = static_cast<const PhysicsObjectTag*>(o1->getUserPointer());
         PhysicsBodyRecord* owner0 = OwnerOf(t0);
@@ -177,8 +181,6 @@ void PhysicsWorld::Impl::FindOverlaps() {
         // Convex pieces: a plain GJK test per pair of pieces. Meshes: Bullet's contact test.
         pieces0.clear();
         pieces1.clear();
-        const btBroadphaseProxy* p0 = o0->getBroadphaseHandle();
-        const btBroadphaseProxy* p1 = o1->getBroadphaseHandle();
         bool exact = TriggerPiecesOf(*this, o0, p1->m_aabbMin, p1->m_aabbMax, pieces0) &&
                      TriggerPiecesOf(*this, o1, p0->m_aabbMin, p0->m_aabbMax, pieces1);
         for (std::size_t a = 0; exact && a < pieces0.size(); ++a)

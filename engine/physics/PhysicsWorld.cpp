@@ -33,6 +33,60 @@ bool WantsSimulation(const Component& component) {
     return component.Enabled() && object.ActiveInHierarchy() && !object.IsDestroying();
 }
 
+bool StepWorld::MayWake(const btCollisionObject& object) {
+    return btRigidBody::upcast(&object) != nullptr || !object.isStaticObject();
+}
+
+void StepWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    mayWake.push_back(MayWake(*object) ? 1 : 0);
+}
+
+void StepWorld::removeCollisionObject(btCollisionObject* object) {
+    if (btRigidBody* body = btRigidBody::upcast(object)) {
+        removeRigidBody(body);
+        return;
+    }
+    const int index = object->getWorldArrayIndex();
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+    Forget(index);
+}
+
+void StepWorld::removeRigidBody(btRigidBody* body) {
+    const int index = body->getWorldArrayIndex();
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    Forget(index);
+}
+
+void StepWorld::Forget(int index) {
+    // Bullet searches the array for an object without a valid index; the flags cannot
+    // follow that, so they are read afresh at the next update.
+    if (index < 0 || static_cast<std::size_t>(index) >= mayWake.size()) {
+        mirrorLost = true;
+        return;
+    }
+    mayWake[static_cast<std::size_t>(index)] = mayWake.back();
+    mayWake.pop_back();
+}
+
+void StepWorld::updateAabbs() {
+    const int count = m_collisionObjects.size();
+    if (mirrorLost || mayWake.size() != static_cast<std::size_t>(count)) {
+        mayWake.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) mayWake[static_cast<std::size_t>(i)] = MayWake(*m_collisionObjects[i]) ? 1 : 0;
+        mirrorLost = false;
+    }
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!mayWake[static_cast<std::size_t>(i)]) continue;
+        btCollisionObject* object = m_collisionObjects[i];
+        if (object->isActive()) updateSingleAabb(object);
+    }
+}
+
 std::string Describe(const Component& component) {
     std::string_view type = component.TypeName();
     return std::string(type.empty() ? std::string_view("physics component") : type) + " on '" +
@@ -114,6 +168,40 @@ void KeepSpare(std::vector<std::unique_ptr<Record>>& live, std::vector<std::uniq
     live.pop_back();
     record->Recycle();  // out of the world by now
     spare.push_back(std::move(record));
+}
+
+// The walks over every collider and body touch a few scattered lines of each: their
+// own record, the component's fields, and the object's flags. Fetching some entries
+// ahead lets those come in together rather than one after another.
+constexpr std::size_t kPollAhead = 6;
+
+void Prefetch(const void* at) { __builtin_prefetch(at); }
+void PrefetchLines(const void* at, std::size_t bytes) {
+    const auto from = reinterpret_cast<std::uintptr_t>(at);
+    for (std::uintptr_t line = from & ~std::uintptr_t{63}; line < from + bytes; line += 64)
+        Prefetch(reinterpret_cast<const void*>(line));
+}
+void PrefetchRecord(const PhysicsColliderRecord* r) {
+    // Its fields up to the body pointer are what the poll reads.
+    const auto* from = reinterpret_cast<const char*>(r);
+    PrefetchLines(r, static_cast<std::size_t>(reinterpret_cast<const char*>(&r->body) - from));
+}
+void PrefetchCollider(const Collider* c) { PrefetchLines(c, sizeof(Collider) + 16); }  // a box's size follows
+// The change count ends the Transform; the object's flags (destroying) come right after it.
+void PrefetchObjectFlags(const GameObject& object) {
+    const auto end = reinterpret_cast<std::uintptr_t>(&object.GetTransform() + 1);
+    PrefetchLines(reinterpret_cast<const void*>(end - sizeof(std::uint64_t)), 40);
+}
+// A Transform about to be written, and the flags of its children (at its end), which a
+// move marks.
+void PrefetchTransform(const Transform& t) { PrefetchLines(&t, sizeof(Transform)); }
+void PrefetchChildren(const Transform& t) {
+    for (const Transform* child : t.Children())
+        Prefetch(reinterpret_cast<const char*>(child + 1) - 2 * sizeof(std::uint64_t));
+}
+void PrefetchBody(const PhysicsBodyRecord& b) {
+    PrefetchLines(b.rigidbody, sizeof(Rigidbody));
+    PrefetchObjectFlags(*b.gameObject);
 }
 
 template <class T>
@@ -289,23 +377,39 @@ btTransform PhysicsWorld::Impl::ObjectPose(const Transform& transform) const {
 }
 
 void PhysicsWorld::Impl::PollChanges() {
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
+    movedColliders.clear();
+    const std::size_t count = colliders.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Every collider is looked at, each in memory of its own: fetch ahead.
+        if (i + 2 * kPollAhead < count) PrefetchRecord(colliders[i + 2 * kPollAhead].get());
+        if (i + kPollAhead < count) {
+            const PhysicsColliderRecord& ahead = *colliders[i + kPollAhead];
+            PrefetchCollider(ahead.collider);
+            PrefetchObjectFlags(*ahead.gameObject);
+        }
         PhysicsColliderRecord& r = *colliders[i];
         Collider& c = *r.collider;
-        if (c.GetObject().IsDestroying()) {
+        GameObject& object = *r.gameObject;
+        if (object.IsDestroying()) {
             // Leaves now rather than at the end of the frame: the others get their exit this step.
             EndPairsOf(r.id);
             dirtyColliders.push_back(r.id);
             continue;
         }
-        if (c.GetTransform().Parent() != r.parent || c.isTrigger != r.isTrigger) {
+        if (c.isTrigger != r.isTrigger) {
             dirtyColliders.push_back(r.id);
             continue;
         }
-        // The scale is looked at only when the Transform says its placement changed.
-        Transform& t = c.GetTransform();
+        // The placement, parent included, is looked at only when the Transform says it
+        // changed: the count was taken at a read of the scale, after which any change
+        // (a new parent too) counts.
+        Transform& t = object.GetTransform();
         bool rescaled = false;
         if (t.ChangeCount() != r.scaleSeen) {
+            if (t.Parent() != r.parent) {
+                dirtyColliders.push_back(r.id);
+                continue;
+            }
             rescaled = t.LossyScale() != r.builtScale;
             r.scaleSeen = t.ChangeCount();
         }
@@ -313,14 +417,21 @@ void PhysicsWorld::Impl::PollChanges() {
             RebuildColliderShape(r);
         else if (rescaled && !RescaleShape(r, t.LossyScale()))
             RebuildColliderShape(r);
+        // The sync looks only at colliders whose Transform changed since they were placed.
+        // Nothing until then changes a Transform, so the rest are skipped as they would be.
+        if (!r.onBodyObject && t.ChangeCount() != r.poseSeen) {
+            r.moveNoted = true;
+            movedColliders.push_back(&r);
+        }
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kPollAhead < bodies.size()) PrefetchBody(*bodies[i + kPollAhead]);
         PhysicsBodyRecord& b = *bodies[i];
-        if (b.rigidbody->GetObject().IsDestroying()) {
+        if (b.gameObject->IsDestroying()) {
             dirtyBodies.push_back(b.id);
             continue;
         }
-        if (BodyValuesChanged(b)) b.shapeDirty = true;
+        if (BodyValuesChanged(b)) MarkShapeDirty(b);
     }
 }
 
@@ -359,6 +470,13 @@ void PhysicsWorld::Impl::ProcessDirty() {
         if (want) CreateCollider(*c, owner);
     }
     dirtyColliders.clear();
+    RebuildDirtyBodies();
+}
+
+void PhysicsWorld::Impl::RebuildDirtyBodies() {
+    // Rebuilding a body marks no other, so one pass leaves none marked.
+    if (!rebuildPending) return;
+    rebuildPending = false;
     for (std::size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]->shapeDirty) RebuildBody(*bodies[i]);
 }
@@ -367,6 +485,7 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
     std::unique_ptr<PhysicsBodyRecord> owned = TakeSpare(spareBodies);
     PhysicsBodyRecord& r = *owned;
     r.rigidbody = &rb;
+    r.gameObject = &rb.GetObject();
     r.id = rb.Id();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(0, 0, 0));
     info.m_restitution = 0;
@@ -388,7 +507,7 @@ void PhysicsWorld::Impl::CreateBody(Rigidbody& rb) {
     r.poseSeen = t.ChangeCount();
     r.body->setLinearVelocity(ToBullet(rb.velocity));
     r.body->setAngularVelocity(ToBullet(rb.angularVelocity));
-    r.shapeDirty = true;
+    MarkShapeDirty(r);
     r.slot = bodies.size();
     rb.record = &r;
     bodies.push_back(std::move(owned));
@@ -445,6 +564,7 @@ void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
     std::unique_ptr<PhysicsColliderRecord> owned = TakeSpare(spareColliders);
     PhysicsColliderRecord& r = *owned;
     r.collider = &c;
+    r.gameObject = &c.GetObject();
     r.id = c.Id();
     r.body = owner;
     r.isTrigger = c.isTrigger;
@@ -459,7 +579,7 @@ void PhysicsWorld::Impl::CreateCollider(Collider& c, PhysicsBodyRecord* owner) {
     ComputeOffset(r);
     if (owner) {
         (r.isTrigger ? owner->triggers : owner->solids).push_back(&r);
-        if (!r.isTrigger) owner->shapeDirty = true;
+        if (!r.isTrigger) MarkShapeDirty(*owner);
     }
     if (!owner || r.isTrigger) AddColliderObject(r);
 }
@@ -477,7 +597,8 @@ void PhysicsWorld::Impl::ComputeOffset(PhysicsColliderRecord& r) {
         return;
     }
     Transform& bodyTransform = r.body->rigidbody->GetTransform();
-    if (&bodyTransform == &t) {
+    r.onBodyObject = &bodyTransform == &t;
+    if (r.onBodyObject) {
         r.offset = center;
         return;
     }
@@ -539,7 +660,7 @@ void PhysicsWorld::Impl::RemoveCollider(PhysicsColliderRecord& r) {
                 b->body->setCollisionShape(&emptyShape);
                 b->compound.reset();
                 b->shaped.clear();
-                b->shapeDirty = true;
+                MarkShapeDirty(*b);
             } else {
                 RebuildBody(*b);
             }
@@ -806,7 +927,7 @@ void PhysicsWorld::FixedStep(double fixedDeltaTime) {
     btScalar dt = static_cast<btScalar>(fixedDeltaTime);
     if (dt != w.stepSeconds) {
         w.stepSeconds = dt;
-        for (auto& b : w.bodies) b->shapeDirty = true;  // drag depends on the step
+        for (auto& b : w.bodies) w.MarkShapeDirty(*b);  // drag depends on the step
     }
     w.PollChanges();
     w.ProcessDirty();
@@ -834,13 +955,19 @@ void PhysicsWorld::FixedStep(double fixedDeltaTime) {
 }
 
 void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
-    for (auto& owned : colliders) {
-        PhysicsColliderRecord& r = *owned;
+    // The poll's list, without colliders that left since, in the colliders' order (in
+    // which the bounds of moved static ones go to the broad phase).
+    std::erase_if(movedColliders, [](const PhysicsColliderRecord* r) { return !r->moveNoted; });
+    std::sort(movedColliders.begin(), movedColliders.end(),
+              [](const PhysicsColliderRecord* a, const PhysicsColliderRecord* b) { return a->slot < b->slot; });
+    for (PhysicsColliderRecord* moved : movedColliders) {
+        PhysicsColliderRecord& r = *moved;
+        r.moveNoted = false;
         if (r.body) {
             // A child collider moved relative to its body (beyond rounding: the body's
             // own motion changes the computed relative pose in the last bits).
-            Transform& t = r.collider->GetTransform();
-            Transform& bodyTransform = r.body->rigidbody->GetTransform();
+            Transform& t = r.gameObject->GetTransform();
+            Transform& bodyTransform = r.body->gameObject->GetTransform();
             if (&t == &bodyTransform || t.ChangeCount() == r.poseSeen) continue;
             r.poseSeen = t.ChangeCount();
             glm::quat inverse = glm::inverse(bodyTransform.Rotation());
@@ -851,11 +978,11 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
                 continue;
             ComputeOffset(r);
             if (r.isTrigger) FollowBody(*r.body);
-            else r.body->shapeDirty = true;
+            else MarkShapeDirty(*r.body);
             continue;
         }
         if (!r.inWorld) continue;
-        Transform& t = r.collider->GetTransform();
+        Transform& t = r.gameObject->GetTransform();
         if (t.ChangeCount() == r.poseSeen) continue;
         r.poseSeen = t.ChangeCount();
         glm::vec3 position = t.Position();
@@ -868,18 +995,30 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
         r.object->setInterpolationWorldTransform(pose);
         world.updateSingleAabb(r.object.get());
     }
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i]->shapeDirty) RebuildBody(*bodies[i]);
+    movedColliders.clear();
+    RebuildDirtyBodies();
     drivenBodies.clear();
-    for (auto& owned : bodies) {
-        PullPlacement(*owned);
-        ApplyMoves(*owned, dt);
+    guideCandidates.clear();
+    landingCandidates.clear();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + kPollAhead < bodies.size()) PrefetchBody(*bodies[i + kPollAhead]);
+        PhysicsBodyRecord& b = *bodies[i];
+        PullPlacement(b);
+        ApplyMoves(b, dt);
+        const Rigidbody& rb = *b.rigidbody;
+        b.keepRiders = rb.keepRidersOnCircle;
+        b.carryRiders = rb.carryRidersAtSurfaceSpeed;
+        // Only a guide keeps riders; the others' lists go (GuideRiders reads no other).
+        if (b.keepRiders) guideCandidates.push_back(&b);
+        else b.riders.clear();
+        // A body's settling changes only in its own turn here and in the sweep.
+        if (b.builtSettleOnLanding && !b.settled && !b.builtKinematic) landingCandidates.push_back(&b);
     }
     SweepLandings(dt);
 }
 
 bool PhysicsWorld::Impl::PullPlacement(PhysicsBodyRecord& b) {
-    Transform& t = b.rigidbody->GetTransform();
+    Transform& t = b.gameObject->GetTransform();
     if (t.ChangeCount() == b.poseSeen) return false;
     b.poseSeen = t.ChangeCount();
     glm::vec3 position = t.Position();
@@ -944,25 +1083,54 @@ void PhysicsWorld::Impl::PreTick(btDynamicsWorld* dynamicsWorld, btScalar) {
 }
 
 void PhysicsWorld::Impl::AfterStep() {
+    SortContacts();
     GuideRiders();
     CarryRiders(stepSeconds);
-    for (auto& owned : bodies) WriteBack(*owned);
+    // Which bodies moved, then their Transforms in the same order: the two halves of a
+    // write-back touch nothing of another body's, and the Transforms to write (with their
+    // children, marked as moved) can be fetched ahead.
+    std::vector<PendingWrite>& writes = writeScratch;
+    writes.clear();
+    for (auto& owned : bodies) {
+        PhysicsBodyRecord& b = *owned;
+        // Bullet moves dynamic bodies only: a kinematic one that the world neither moved
+        // nor drove is still where it was written.
+        if (b.builtKinematic && !b.poseTouched && !b.driven && !b.restoreVelocity) continue;
+        btTransform pose;
+        if (TakeBackPose(b, pose)) writes.push_back({&b, pose});
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (i + 4 < writes.size()) PrefetchTransform(writes[i + 4].body->gameObject->GetTransform());
+        if (i + 2 < writes.size()) PrefetchChildren(writes[i + 2].body->gameObject->GetTransform());
+        WritePose(*writes[i].body, writes[i].pose);
+    }
     drivenBodies.clear();
     SettleLanded();
     CheckSupports();
 }
 
 void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
+    btTransform pose;
+    if (TakeBackPose(b, pose)) WritePose(b, pose);
+}
+
+bool PhysicsWorld::Impl::TakeBackPose(PhysicsBodyRecord& b, btTransform& pose) {
     if (b.restoreVelocity) {
         b.body->setLinearVelocity(b.savedLinear);
         b.body->setAngularVelocity(b.savedAngular);
         b.restoreVelocity = false;
     }
     b.driven = false;
-    const btTransform pose = b.ObjectPose();
-    if (SamePose(pose, b.writtenPose)) return;
+    pose = b.ObjectPose();
+    b.poseTouched = false;
+    return !SamePose(pose, b.writtenPose);
+}
+
+void PhysicsWorld::Impl::WritePose(PhysicsBodyRecord& b, const btTransform& pose) {
+    // A pose that is not a number never equals itself: written at every step, as before.
+    b.poseTouched = !SamePose(pose, pose);
     b.writtenPose = pose;
-    Transform& t = b.rigidbody->GetTransform();
+    Transform& t = b.gameObject->GetTransform();
     t.SetPosition(ToGlm(pose.getOrigin()));
     t.SetRotation(ToGlm(pose.getRotation()));
     // Read back: the next step compares with exactly what the Transform holds.
@@ -983,40 +1151,61 @@ void PhysicsWorld::Impl::FollowBody(PhysicsBodyRecord& b) {
     }
 }
 
-// The two body records of a manifold with contact points, when both sides are bodies
-// (not triggers or static colliders).
-static bool TouchingBodies(const btPersistentManifold& m, PhysicsBodyRecord*& b0, PhysicsBodyRecord*& b1) {
-    if (m.getNumContacts() == 0) return false;
-    auto* t0 = static_cast<PhysicsObjectTag*>(m.getBody0()->getUserPointer());
-    auto* t1 = static_cast<PhysicsObjectTag*>(m.getBody1()->getUserPointer());
-    if (!t0 || !t1 || t0->kind != PhysicsObjectTag::Kind::Body || t1->kind != PhysicsObjectTag::Kind::Body) return false;
-    b0 = static_cast<PhysicsBodyRecord*>(t0);
-    b1 = static_cast<PhysicsBodyRecord*>(t1);
-    return true;
+namespace {
+
+PhysicsBodyRecord* BodyOf(const btCollisionObject* object) {
+    auto* tag = static_cast<PhysicsObjectTag*>(object->getUserPointer());
+    return tag && tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<PhysicsBodyRecord*>(tag) : nullptr;
+}
+
+// A body that settles once it rests on something.
+bool Settling(const PhysicsBodyRecord* b) { return b && b->builtSettleOnLanding && !b->settled && !b->builtKinematic; }
+
+}  // namespace
+
+// One pass over the step's manifolds for the passes after it, which change poses and
+// velocities but neither the manifolds nor what sorts them: those with contact points
+// between two bodies (riders on guides and belts), and those of a settling body.
+void PhysicsWorld::Impl::SortContacts() {
+    bodyContacts.clear();
+    landingContacts.clear();
+    int manifolds = 0, points = 0;
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int contacts = m->getNumContacts();
+        if (contacts == 0) continue;
+        ++manifolds;
+        points += contacts;
+        PhysicsBodyRecord* b0 = BodyOf(m->getBody0());
+        PhysicsBodyRecord* b1 = BodyOf(m->getBody1());
+        if (b0 && b1) bodyContacts.push_back({m, b0, b1});
+        if (Settling(b0) || Settling(b1)) landingContacts.push_back(m);
+    }
+    stats.contactManifolds = manifolds;
+    stats.contactPoints = points;
 }
 
 // A turning kinematic body carries its riders along a circle: friction alone
 // lets them creep outward a little every step, so each keeps the radius it
 // landed at.
 void PhysicsWorld::Impl::GuideRiders() {
+    // Bodies without the flag lost their riders at the sync.
     bool any = false;
-    for (auto& owned : bodies)
-        if (owned->rigidbody->keepRidersOnCircle && owned->builtKinematic) any = true;
-        else owned->riders.clear();
+    for (PhysicsBodyRecord* candidate : guideCandidates)
+        if (candidate->builtKinematic) any = true;
+        else candidate->riders.clear();
     if (!any) return;
     std::vector<RiderContact>& contacts = riderScratch;
     contacts.clear();
-    int count = dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        PhysicsBodyRecord *b0 = nullptr, *b1 = nullptr;
-        if (!TouchingBodies(*m, b0, b1)) continue;
-        if (b0->rigidbody->keepRidersOnCircle && b0->builtKinematic && !b1->builtKinematic) contacts.push_back({b0, b1});
-        if (b1->rigidbody->keepRidersOnCircle && b1->builtKinematic && !b0->builtKinematic) contacts.push_back({b1, b0});
+    for (const BodyContact& c : bodyContacts) {
+        PhysicsBodyRecord *b0 = c.body0, *b1 = c.body1;
+        if (b0->keepRiders && b0->builtKinematic && !b1->builtKinematic) contacts.push_back({b0, b1});
+        if (b1->keepRiders && b1->builtKinematic && !b0->builtKinematic) contacts.push_back({b1, b0});
     }
-    for (auto& owned : bodies) {
-        PhysicsBodyRecord& guide = *owned;
-        if (!guide.rigidbody->keepRidersOnCircle || !guide.builtKinematic) continue;
+    for (PhysicsBodyRecord* candidate : guideCandidates) {
+        PhysicsBodyRecord& guide = *candidate;
+        if (!guide.builtKinematic) continue;
         btVector3 omega = guide.body->getAngularVelocity();
         std::vector<PhysicsBodyRecord::Rider>& kept = keptScratch;
         kept.clear();
@@ -1038,8 +1227,7 @@ void PhysicsWorld::Impl::GuideRiders() {
                 kept.push_back({c.rider->id, keep});
                 btVector3 direction = radial / radius;
                 pose.setOrigin(center + along + direction * keep);
-                rider.setWorldTransform(pose);
-                rider.setInterpolationWorldTransform(pose);
+                c.rider->SetBodyPose(pose);
                 btVector3 v = rider.getLinearVelocity();
                 rider.setLinearVelocity(v - direction * v.dot(direction));
             }
@@ -1056,14 +1244,12 @@ void PhysicsWorld::Impl::CarryRiders(btScalar dt) {
     carried.clear();
     if (drivenBodies.empty()) return;
     constexpr btScalar kTouch = btScalar(0.02);
-    const int count = dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        PhysicsBodyRecord *b0 = nullptr, *b1 = nullptr;
-        if (!TouchingBodies(*m, b0, b1)) continue;
-        PhysicsBodyRecord* belt = b0->rigidbody->carryRidersAtSurfaceSpeed ? b0 : b1;
+    for (const BodyContact& c : bodyContacts) {
+        btPersistentManifold* m = c.manifold;
+        PhysicsBodyRecord *b0 = c.body0, *b1 = c.body1;
+        PhysicsBodyRecord* belt = b0->carryRiders ? b0 : b1;
         PhysicsBodyRecord* rider = belt == b0 ? b1 : b0;
-        if (!belt->rigidbody->carryRidersAtSurfaceSpeed || !belt->builtKinematic || !belt->driven) continue;
+        if (!belt->carryRiders || !belt->builtKinematic || !belt->driven) continue;
         if (rider->builtKinematic || rider->settled) continue;
         bool touching = false;
         for (int p = 0; p < m->getNumContacts(); ++p) touching = touching || m->getContactPoint(p).getDistance() < kTouch;
@@ -1076,34 +1262,32 @@ void PhysicsWorld::Impl::CarryRiders(btScalar dt) {
         const btScalar shortfall = speed - body.getLinearVelocity().dot(along);
         btTransform pose = body.getWorldTransform();
         pose.setOrigin(pose.getOrigin() + along * (shortfall * dt));
-        body.setWorldTransform(pose);
-        body.setInterpolationWorldTransform(pose);
+        rider->SetBodyPose(pose);
         body.setLinearVelocity(body.getLinearVelocity() + along * shortfall);
     }
 }
 
 void PhysicsWorld::Impl::SettleLanded() {
-    bool any = false;
-    for (auto& owned : bodies)
-        if (owned->rigidbody->settleOnLanding && !owned->settled && !owned->builtKinematic) any = true;
-    if (!any) return;
+    if (landingContacts.empty()) return;
     std::vector<Landing>& landed = landingScratch;
     landed.clear();
     auto candidate = [](const PhysicsObjectTag* tag) -> PhysicsBodyRecord* {
         if (!tag || tag->kind != PhysicsObjectTag::Kind::Body) return nullptr;
         auto* b = const_cast<PhysicsBodyRecord*>(static_cast<const PhysicsBodyRecord*>(tag));
-        return b->rigidbody->settleOnLanding && !b->settled && !b->builtKinematic ? b : nullptr;
+        return b->builtSettleOnLanding && !b->settled && !b->builtKinematic ? b : nullptr;
     };
-    auto supportOf = [](const PhysicsObjectTag* tag, ObjectId& out) {
+    auto supportOf = [](const PhysicsObjectTag* tag, ObjectId& out, SupportKind& kind) {
         if (!tag) return false;
         if (tag->kind == PhysicsObjectTag::Kind::StaticSolid) {
             out = static_cast<const PhysicsColliderRecord*>(tag)->id;
+            kind = SupportKind::Collider;
             return true;
         }
         if (tag->kind == PhysicsObjectTag::Kind::Body) {
             auto* b = static_cast<const PhysicsBodyRecord*>(tag);
             if (!b->settled) return false;
             out = b->id;
+            kind = SupportKind::Body;
             return true;
         }
         return false;
@@ -1111,10 +1295,7 @@ void PhysicsWorld::Impl::SettleLanded() {
     // Resting: touching with no more than a slight overlap left, slow, and on top of the
     // support (a bill against another's side would hang there in the air).
     constexpr btScalar kTouch = btScalar(0.01), kOverlap = btScalar(0.01), kTurnRate = btScalar(1.5);
-    int count = dispatcher.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
+    for (btPersistentManifold* m : landingContacts) {
         auto* t0 = static_cast<const PhysicsObjectTag*>(m->getBody0()->getUserPointer());
         auto* t1 = static_cast<const PhysicsObjectTag*>(m->getBody1()->getUserPointer());
         PhysicsBodyRecord* c0 = candidate(t0);
@@ -1138,10 +1319,11 @@ void PhysicsWorld::Impl::SettleLanded() {
         if (!touching) continue;
         auto consider = [&](PhysicsBodyRecord* self, const PhysicsObjectTag* other) {
             ObjectId support;
-            if (!self || !supportOf(other, support)) return;
+            SupportKind kind = SupportKind::None;
+            if (!self || !supportOf(other, support, kind)) return;
             const btVector3 up = self == c0 ? normal : -normal;  // from the support towards self
             if (up.y() < kRestingSlope) return;
-            if (!GroundedThrough(support, *self)) return;
+            if (!GroundedThrough(support, kind, *self)) return;
             btVector3 push = up * -std::min(closest, btScalar(0));
             const btRigidBody& body = *self->body;
             btScalar speed = self->rigidbody->settleSpeed;
@@ -1150,7 +1332,7 @@ void PhysicsWorld::Impl::SettleLanded() {
             for (const Landing& l : landed)
                 if (l.body == self) return;
             const btVector3 at = self == c0 ? nearest->getPositionWorldOnB() : nearest->getPositionWorldOnA();
-            landed.push_back({self, support, push, up, at});
+            landed.push_back({self, support, kind, push, up, at});
         };
         consider(c0, t1);
         consider(c1, t0);
@@ -1159,12 +1341,11 @@ void PhysicsWorld::Impl::SettleLanded() {
         if (LiesFlat(*l.body, l.up)) {
             btTransform pose = l.body->body->getWorldTransform();
             pose.setOrigin(pose.getOrigin() + l.push);
-            l.body->body->setWorldTransform(pose);
-            l.body->body->setInterpolationWorldTransform(pose);
+            l.body->SetBodyPose(pose);
         } else {
             LayFlat(*l.body, l.up, l.at);
         }
-        Settle(*l.body, l.support);
+        Settle(*l.body, l.support, l.kind);
         WriteBack(*l.body);
     }
 }
@@ -1197,9 +1378,9 @@ struct LandingSweep : btCollisionWorld::ClosestConvexResultCallback {
 // would land deep inside a table or a pile. Sweep its shape along this step's
 // motion and, if it meets a support, put it down there and settle it.
 void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        PhysicsBodyRecord& b = *bodies[i];
-        if (!b.rigidbody->settleOnLanding || b.settled || b.builtKinematic || b.shaped.empty() || !b.inWorld) continue;
+    for (PhysicsBodyRecord* candidate : landingCandidates) {
+        PhysicsBodyRecord& b = *candidate;
+        if (!b.builtSettleOnLanding || b.settled || b.builtKinematic || b.shaped.empty() || !b.inWorld) continue;
         btRigidBody& body = *b.body;
         btVector3 velocity = body.getLinearVelocity() + body.getGravity() * dt;
         btVector3 motion = velocity * dt;
@@ -1229,15 +1410,16 @@ void PhysicsWorld::Impl::SweepLandings(btScalar dt) {
         }
         if (!support || bestNormal.y() < kRestingSlope) continue;
         auto* tag = static_cast<const PhysicsObjectTag*>(support->getUserPointer());
-        ObjectId supportId = tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<const PhysicsBodyRecord*>(tag)->id
-                                                                       : static_cast<const PhysicsColliderRecord*>(tag)->id;
-        if (!GroundedThrough(supportId, b)) continue;
+        const bool onBody = tag->kind == PhysicsObjectTag::Kind::Body;
+        ObjectId supportId = onBody ? static_cast<const PhysicsBodyRecord*>(tag)->id
+                                    : static_cast<const PhysicsColliderRecord*>(tag)->id;
+        const SupportKind kind = onBody ? SupportKind::Body : SupportKind::Collider;
+        if (!GroundedThrough(supportId, kind, b)) continue;
         btTransform landing = from;
         landing.setOrigin(from.getOrigin() + motion * best);
-        body.setWorldTransform(landing);
-        body.setInterpolationWorldTransform(landing);
+        b.SetBodyPose(landing);
         if (!LiesFlat(b, bestNormal)) LayFlat(b, bestNormal, bestPoint);
-        Settle(b, supportId);
+        Settle(b, supportId, kind);
         WriteBack(b);
     }
 }
@@ -1286,32 +1468,37 @@ void PhysicsWorld::Impl::LayFlat(PhysicsBodyRecord& b, const btVector3& normal, 
     btTransform flat(turn * pose.getRotation(), middle + quatRotate(turn, pose.getOrigin() - middle));
     const btScalar lift = normal.dot(at) + slab.thickness * btScalar(0.5) - normal.dot(middle);
     flat.setOrigin(flat.getOrigin() + normal * lift);
-    body.setWorldTransform(flat);
-    body.setInterpolationWorldTransform(flat);
+    b.SetBodyPose(flat);
 }
 
-// What a settled body rests on: a static collider, or another settled body.
-PhysicsWorld::Impl::Support PhysicsWorld::Impl::SupportOf(ObjectId id) {
+// What a settled body rests on: a static collider, or another settled body. `kind` says
+// which `id` named when it was taken; a live id still names that object.
+PhysicsWorld::Impl::Support PhysicsWorld::Impl::SupportOf(ObjectId id, SupportKind kind) {
     Object* support = Object::Resolve(id);
-    if (auto* c = dynamic_cast<Collider*>(support)) {
+    if (!support) return {Support::Kind::Gone, nullptr};
+    if (kind == SupportKind::Collider) {
+        auto* c = static_cast<Collider*>(support);
         bool solid = c->record && c->record->inWorld && !c->record->isTrigger && !c->record->body &&
                      !c->GetObject().IsDestroying();
         return {solid ? Support::Kind::Ground : Support::Kind::Gone, nullptr};
     }
-    if (auto* rb = dynamic_cast<Rigidbody*>(support))
+    if (kind == SupportKind::Body) {
+        auto* rb = static_cast<Rigidbody*>(support);
         if (rb->record && rb->record->settled && !rb->GetObject().IsDestroying()) return {Support::Kind::Body, rb->record};
+    }
     return {Support::Kind::Gone, nullptr};
 }
 
 // True when resting on `support` would stand on the ground through settled bodies, none
 // of them `self`: a pile that holds itself up (a ring of bodies resting on each other)
 // would stay in the air for good.
-bool PhysicsWorld::Impl::GroundedThrough(ObjectId support, const PhysicsBodyRecord& self) {
+bool PhysicsWorld::Impl::GroundedThrough(ObjectId support, SupportKind kind, const PhysicsBodyRecord& self) {
     for (std::size_t guard = 0; guard <= bodies.size(); ++guard) {
-        Support s = SupportOf(support);
+        Support s = SupportOf(support, kind);
         if (s.kind != Support::Kind::Body) return s.kind == Support::Kind::Ground;
         if (s.body == &self) return false;
         support = s.body->support;
+        kind = s.body->supportKind;
     }
     return false;
 }
@@ -1323,16 +1510,17 @@ void PhysicsWorld::Impl::CheckSupports() {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             PhysicsBodyRecord& b = *bodies[i];
             if (!b.settled) continue;
-            if (SupportOf(b.support).kind != Support::Kind::Gone && b.rigidbody->settleOnLanding) continue;
+            if (SupportOf(b.support, b.supportKind).kind != Support::Kind::Gone && b.builtSettleOnLanding) continue;
             Unsettle(b);
             changed = true;
         }
     }
 }
 
-void PhysicsWorld::Impl::Settle(PhysicsBodyRecord& b, ObjectId support) {
+void PhysicsWorld::Impl::Settle(PhysicsBodyRecord& b, ObjectId support, SupportKind kind) {
     b.settled = true;
     b.support = support;
+    b.supportKind = kind;
     b.body->setLinearVelocity(btVector3(0, 0, 0));
     b.body->setAngularVelocity(btVector3(0, 0, 0));
     b.rigidbody->velocity = glm::vec3(0.0f);
@@ -1344,6 +1532,7 @@ void PhysicsWorld::Impl::Unsettle(PhysicsBodyRecord& b) {
     if (!b.settled) return;
     b.settled = false;
     b.support = {};
+    b.supportKind = SupportKind::None;
     RebuildBody(b);
 }
 

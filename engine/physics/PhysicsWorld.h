@@ -81,6 +81,8 @@ struct PhysicsStepStats {
     int bodies = 0;
     int colliders = 0;
     int triggerPairs = 0;  ///< overlapping pairs after the step
+    int contactManifolds = 0;  ///< contact manifolds of the step with at least one contact point
+    int contactPoints = 0;     ///< the contact points of those manifolds
     int events = 0;        ///< trigger callbacks made, one per receiving component
 };
 

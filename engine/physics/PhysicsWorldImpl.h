@@ -42,6 +42,31 @@ constexpr int kAllSolids = kStaticSolid | kKinematicSolid | kDynamicSolid;
 constexpr int kAllTriggers = kStaticTrigger | kBodyTrigger;
 int MaskOf(int group);
 
+/// The dynamics world with the engine's bookkeeping of which objects can ever be
+/// active. Static colliders and static triggers are put to sleep when they join and
+/// nothing wakes them (Bullet activates neither static objects nor objects outside
+/// its islands), so a bounds update, which only looks at active objects, need not
+/// visit them: on a busy level they are most of the world.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* object) override;
+    void removeRigidBody(btRigidBody* body) override;
+    /// What Bullet's does (the bounds of every active object, in the world's order),
+    /// visiting only the objects that may be active.
+    void updateAabbs() override;
+
+private:
+    static bool MayWake(const btCollisionObject& object);
+    void Forget(int index);
+    // One flag per entry of the world's object array, kept in step with it: Bullet
+    // appends on adding and moves the last entry into a removed one's place.
+    std::vector<std::uint8_t> mayWake;
+    bool mirrorLost = false;
+};
+
 inline btVector3 ToBullet(const glm::vec3& v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBullet(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -63,7 +88,25 @@ struct PhysicsObjectTag {
 
 struct PhysicsColliderRecord : PhysicsObjectTag {
     PhysicsColliderRecord() : PhysicsObjectTag(Kind::StaticSolid) {}
+    // What every step's poll reads comes first, together.
     Collider* collider = nullptr;
+    /// The collider's object, fixed for the record's life.
+    GameObject* gameObject = nullptr;
+    Transform* parent = nullptr;
+    /// The Transform's change count when its scale and its pose were last looked at:
+    /// an unchanged count means an unchanged placement, so the step skips the collider.
+    std::uint64_t scaleSeen = ~std::uint64_t{0}, poseSeen = ~std::uint64_t{0};
+    /// What the shape was built from.
+    ColliderShape builtShape;
+    glm::vec3 builtCenter{0.0f};
+    glm::vec3 builtScale{1.0f};
+    float builtFriction = 0.0f;
+    bool isTrigger = false;
+    /// On its body's own object: placed by the body, never moved relative to it.
+    bool onBodyObject = false;
+    /// Listed in `movedColliders` by this step's poll.
+    bool moveNoted = false;
+    bool inWorld = false;
     ObjectId id;
     /// The body it is part of; null when static.
     PhysicsBodyRecord* body = nullptr;
@@ -71,7 +114,6 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     /// hears its triggers all the same. Looked up when the record is made: adding, removing
     /// or switching a body remakes the records below it.
     ObjectId parentBody;
-    bool isTrigger = false;
     /// Null while the collider's values are unusable (it is then out of the world).
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
@@ -79,16 +121,6 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
     std::vector<int> meshIndices;
     /// Own Bullet object of static solids and of all triggers; null for a body's solids.
     std::unique_ptr<btCollisionObject> object;
-    bool inWorld = false;
-    /// What the shape was built from.
-    ColliderShape builtShape;
-    glm::vec3 builtCenter{0.0f};
-    glm::vec3 builtScale{1.0f};
-    float builtFriction = 0.0f;
-    Transform* parent = nullptr;
-    /// The Transform's change count when its scale and its pose were last looked at:
-    /// an unchanged count means an unchanged placement, so the step skips the collider.
-    std::uint64_t scaleSeen = ~std::uint64_t{0}, poseSeen = ~std::uint64_t{0};
     /// Static: the object's world pose at the last sync. On a child of a body:
     /// the pose relative to the body's object.
     glm::vec3 lastPosition{0.0f};
@@ -106,6 +138,8 @@ struct PhysicsColliderRecord : PhysicsObjectTag {
 struct PhysicsBodyRecord : PhysicsObjectTag {
     PhysicsBodyRecord() : PhysicsObjectTag(Kind::Body) {}
     Rigidbody* rigidbody = nullptr;
+    /// The Rigidbody's object, fixed for the record's life.
+    GameObject* gameObject = nullptr;
     ObjectId id;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -140,6 +174,15 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     // Settling.
     bool settled = false;
     ObjectId support;
+    /// What `support` names, fixed with it (the type of a live id never changes).
+    enum class SupportKind : std::uint8_t { None, Collider, Body } supportKind = SupportKind::None;
+    /// Set whenever the world moves the Bullet body itself (placing, driving, guiding,
+    /// settling): a kinematic body not touched since its last write-back, and not
+    /// driven, is where it was written, since Bullet moves only dynamic bodies.
+    bool poseTouched = true;
+    /// The Rigidbody's rider flags as of this step's sync (no game code runs until the
+    /// step is over).
+    bool keepRiders = false, carryRiders = false;
     // Guide of a turning kinematic body: riders and the radius each keeps.
     struct Rider {
         ObjectId body;
@@ -163,10 +206,12 @@ struct PhysicsBodyRecord : PhysicsObjectTag {
     btTransform BodyPose(const btTransform& object) const {
         return btTransform(object.getBasis(), object.getOrigin() + object.getBasis() * centre);
     }
-    void SetObjectPose(const btTransform& object) {
-        const btTransform pose = BodyPose(object);
+    void SetObjectPose(const btTransform& object) { SetBodyPose(BodyPose(object)); }
+    /// Moves the Bullet body's own frame.
+    void SetBodyPose(const btTransform& pose) {
         body->setWorldTransform(pose);
         body->setInterpolationWorldTransform(pose);
+        poseTouched = true;
     }
 };
 
@@ -262,7 +307,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    physics::StepWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btEmptyShape emptyShape;
     btVector3 gravity{0, btScalar(-9.81), 0};
 
@@ -272,6 +317,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsColliderRecord>> spareColliders;
     std::vector<ObjectId> dirtyBodies, dirtyColliders;
     std::vector<PhysicsBodyRecord*> drivenBodies;
+    /// Colliders whose Transform changed since they were last placed, as found by the
+    /// poll: the sync looks at these only.
+    std::vector<PhysicsColliderRecord*> movedColliders;
+    /// Some body's shapeDirty is set.
+    bool rebuildPending = false;
+    // The sync's lists for the steps after it, in body order.
+    std::vector<PhysicsBodyRecord*> guideCandidates, landingCandidates;
     std::vector<Collider*> collidersBelow;             // MarkCollidersBelow's
     std::vector<PhysicsColliderRecord*> detachScratch;  // DestroyBody's
     btScalar stepSeconds = btScalar(0.02);
@@ -292,9 +344,17 @@ struct PhysicsWorld::Impl {
         PhysicsBodyRecord* guide;
         PhysicsBodyRecord* rider;
     };
+    // The step's manifolds with contact points, sorted once for the passes after it.
+    struct BodyContact {
+        btPersistentManifold* manifold;
+        PhysicsBodyRecord *body0, *body1;
+    };
+    std::vector<BodyContact> bodyContacts;           // both sides bodies
+    std::vector<btPersistentManifold*> landingContacts;  // a settling body on one side
     struct Landing {
         PhysicsBodyRecord* body;
         ObjectId support;
+        PhysicsBodyRecord::SupportKind kind;
         btVector3 push;  // out of the slight overlap left
         btVector3 up;    // the support's normal
         btVector3 at;    // the contact, on the support
@@ -303,6 +363,11 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsBodyRecord*> carriedScratch;
     std::vector<PhysicsBodyRecord::Rider> keptScratch;
     std::vector<Landing> landingScratch;
+    struct PendingWrite {
+        PhysicsBodyRecord* body;
+        btTransform pose;
+    };
+    std::vector<PendingWrite> writeScratch;
     bool dispatching = false;
 
     // Queries.
@@ -322,6 +387,11 @@ struct PhysicsWorld::Impl {
     void Report(const Component& component, const std::string& problem);
     void PollChanges();
     void ProcessDirty();
+    void MarkShapeDirty(PhysicsBodyRecord& record) {
+        record.shapeDirty = true;
+        rebuildPending = true;
+    }
+    void RebuildDirtyBodies();
     void CreateBody(Rigidbody& rigidbody);
     void DestroyBody(PhysicsBodyRecord& record);
     void RebuildBody(PhysicsBodyRecord& record);
@@ -349,20 +419,26 @@ struct PhysicsWorld::Impl {
     bool PullPlacement(PhysicsBodyRecord& record);
     void ApplyMoves(PhysicsBodyRecord& record, btScalar dt);
     void AfterStep();
+    void SortContacts();
     void WriteBack(PhysicsBodyRecord& record);
+    /// The first half of a write-back: velocities restored, drive over, and the pose to
+    /// write when the body moved since the last one.
+    bool TakeBackPose(PhysicsBodyRecord& record, btTransform& pose);
+    void WritePose(PhysicsBodyRecord& record, const btTransform& pose);
     void FollowBody(PhysicsBodyRecord& record);
     void GuideRiders();
     void CarryRiders(btScalar dt);
     void SweepLandings(btScalar dt);
     void SettleLanded();
     void CheckSupports();
-    void Settle(PhysicsBodyRecord& record, ObjectId support);
+    void Settle(PhysicsBodyRecord& record, ObjectId support, PhysicsBodyRecord::SupportKind kind);
     struct Support {
         enum class Kind { Ground, Body, Gone } kind;
         PhysicsBodyRecord* body;
     };
-    Support SupportOf(ObjectId id);
-    bool GroundedThrough(ObjectId support, const PhysicsBodyRecord& self);
+    using SupportKind = PhysicsBodyRecord::SupportKind;
+    Support SupportOf(ObjectId id, SupportKind kind);
+    bool GroundedThrough(ObjectId support, SupportKind kind, const PhysicsBodyRecord& self);
     // Steepest contact a body still rests on: the support's normal at least this upward.
     static constexpr btScalar kRestingSlope = btScalar(0.5);
     bool LiesFlat(const PhysicsBodyRecord& b, const btVector3& normal) const;
