@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "game/core/GameManager.h"
@@ -76,8 +77,14 @@ void Level::Deliver() {
     }
 }
 
-void Level::FixedStep(double) { Deliver(); }
-void Level::BeforeUpdate(double) { Deliver(); }
+void Level::FixedStep(double) {
+    WatchBills(true);
+    Deliver();
+}
+void Level::BeforeUpdate(double) {
+    WatchBills(false);
+    Deliver();
+}
 void Level::Animate(double) { Deliver(); }
 void Level::AfterLateUpdate(double) { Deliver(); }
 void Level::EndOfFrame() { Deliver(); }
@@ -98,20 +105,117 @@ PlayerController* Level::Player() const { return player.Get(); }
 OptionManager* Level::Options() const { return options.Get(); }
 Tip* Level::Tips() const { return tip.Get(); }
 
-void Level::AddBill(game::Money& bill) { bills.emplace_back(bill); }
-
-void Level::RemoveBill(game::Money& bill) {
-    // Also drops the references of bills already gone.
-    bills.erase(std::remove_if(bills.begin(), bills.end(),
-                               [&](const engine::Ref<game::Money>& b) { return !b || b.Get() == &bill; }),
-                bills.end());
+void Level::AddBill(game::Money& bill) {
+    BillRecord record;
+    record.bill = bill;
+    bills.push_back(record);
+    ++unlocatedBills;
 }
 
-bool Level::AnyBillWithin(const glm::vec3& at, float distance) const {
-    for (const engine::Ref<game::Money>& ref : bills)
-        if (const game::Money* bill = ref.Get())
-            if (glm::distance(bill->GetTransform().Position(), at) < distance) return true;
+void Level::RemoveBill(game::Money& bill) {
+    // Also drops the records of bills already gone. The tables near where it lay count again.
+    std::erase_if(bills, [&](const BillRecord& r) {
+        const game::Money* b = r.bill.Get();
+        if (b && b != &bill) return false;
+        if (!r.located) --unlocatedBills;
+        else Stir(r.seenAt);
+        if (b) Stir(b->GetTransform().Position());
+        return true;
+    });
+}
+
+void Level::BillTakenOut(game::Money& bill) {
+    for (const BillRecord& r : bills)
+        if (r.bill.Get() == &bill) {
+            if (r.located) Stir(r.seenAt);
+            Stir(bill.GetTransform().Position());
+            return;
+        }
+}
+
+bool Level::AnyBillWithin(const glm::vec3& at, float distance, std::size_t* hint) const {
+    // The answer does not depend on which bill is found, so the one found last time is
+    // tried first: on a table with a pile the search ends at once.
+    auto within = [&](const BillRecord& r) {
+        const game::Money* bill = r.bill.Get();
+        return bill && glm::distance(bill->GetTransform().Position(), at) < distance;
+    };
+    if (hint && *hint < bills.size() && within(bills[*hint])) return true;
+    for (std::size_t i = 0; i < bills.size(); ++i)
+        if (within(bills[i])) {
+            if (hint) *hint = i;
+            return true;
+        }
     return false;
+}
+
+bool Level::BillsStirredNear(const engine::Component& table, const glm::vec3& at, float reach) {
+    LocateNewBills();
+    const engine::ObjectId id = table.Id();
+    auto it = std::find_if(watches.begin(), watches.end(), [&](const TopWatch& w) { return w.table == id; });
+    if (it == watches.end()) {
+        watches.push_back(TopWatch{id, at, reach, true});
+        it = watches.end() - 1;
+    } else if (it->at != at || it->reach != reach) {
+        it->at = at;
+        it->reach = reach;
+        it->stirred = true;
+    }
+    const bool stirred = it->stirred;
+    it->stirred = false;
+    return stirred;
+}
+
+void Level::LocateNewBills() {
+    if (unlocatedBills == 0) return;
+    for (BillRecord& r : bills) {
+        if (r.located) continue;
+        r.located = true;
+        --unlocatedBills;
+        if (const game::Money* bill = r.bill.Get()) Relocate(r, *bill);
+    }
+}
+
+void Level::Relocate(BillRecord& r, const game::Money& bill) {
+    const engine::Transform& t = bill.GetTransform();
+    r.seenAt = t.Position();
+    // Brings the Transform's own cache up to date, so that its next change counts.
+    (void)t.Rotation();
+    r.seenChange = t.ChangeCount();
+    Stir(r.seenAt);
+}
+
+void Level::WatchBills(bool afterStep) {
+    LocateNewBills();
+    std::erase_if(bills, [&](const BillRecord& r) {
+        if (r.bill) return false;
+        Stir(r.seenAt);  // gone without leaving: its colliders went with it
+        return true;
+    });
+    for (BillRecord& r : bills) {
+        const game::Money* bill = r.bill.Get();
+        const bool placed = bill->GetTransform().ChangeCount() != r.seenChange;
+        bool changed = false;
+        if (afterStep) {
+            // A body that moved in the step has its Transform written. One that settled or
+            // began to fall again keeps its place, but the world holds its pose anew; one
+            // being destroyed has just left the world.
+            const engine::Rigidbody* body = bill->rig.Get();
+            const bool settled = body && body->IsSettled();
+            const bool destroying = bill->GetObject().IsDestroying();
+            changed = settled != r.settled || destroying != r.destroying;
+            r.settled = settled;
+            r.destroying = destroying;
+        }
+        if (!placed && !changed) continue;
+        Stir(r.seenAt);
+        Relocate(r, *bill);
+    }
+}
+
+void Level::Stir(const glm::vec3& at) {
+    for (TopWatch& w : watches)
+        if (!w.stirred && glm::distance(w.at, at) < w.reach) w.stirred = true;
 }
 
 bool Level::ChefStationsOpen() const {

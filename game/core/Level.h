@@ -105,9 +105,19 @@ public:
     /// Bills lying about register while they are active (a collected bill leaves when it goes).
     void AddBill(Money& bill);
     void RemoveBill(Money& bill);
+    /// A registered bill left play without leaving the registry (collected: its collider
+    /// switched off, or untagged for the back).
+    void BillTakenOut(Money& bill);
     /// Whether some active bill lies within `distance` of `at` (world units). Cheap: the
     /// tables ask it every frame before they look for their bills in the physics world.
-    bool AnyBillWithin(const glm::vec3& at, float distance) const;
+    /// `hint`, kept by the caller between calls, names the bill to try first.
+    bool AnyBillWithin(const glm::vec3& at, float distance, std::size_t* hint = nullptr) const;
+    /// Whether some bill may have come, gone or moved within `reach` of `at` since `table`
+    /// last asked (world units); true at its first question and whenever `at` or `reach`
+    /// changes. Asking clears the mark. The bills are looked at after each physics step and
+    /// before the frame's updates: one placed by code during the updates counts as stirred
+    /// from the next frame on. Only bills stir: the "Money" tag belongs to them.
+    bool BillsStirredNear(const engine::Component& table, const glm::vec3& at, float reach);
 
     // --- events -------------------------------------------------------------------
     /// Keeps `event` until the end of the current frame stage; then the listeners of its
@@ -266,7 +276,34 @@ private:
     std::vector<Listener> listeners;
     std::vector<Listener> joining;
     bool handingOut = false;
-    std::vector<engine::Ref<Money>> bills;
+    // A registered bill and where the tables last knew it: its pivot and its Transform's
+    // change count then, whether its body was settled (a settled body stays put until the
+    // step that lets it fall again) and whether it was being destroyed.
+    struct BillRecord {
+        engine::Ref<Money> bill;
+        glm::vec3 seenAt{0.0f};
+        std::uint64_t seenChange = 0;
+        bool located = false;
+        bool settled = false;
+        bool destroying = false;
+    };
+    // A table top watching for bills, and whether one has stirred near it since it asked.
+    struct TopWatch {
+        engine::ObjectId table;
+        glm::vec3 at{0.0f};
+        float reach = 0.0f;
+        bool stirred = true;
+    };
+    // The bills placed by code since the last look, and after a physics step also those the
+    // step may have moved or taken out of the world: the tables near them count again.
+    void WatchBills(bool afterStep);
+    // New bills get their place on the tables' first question after they were laid down.
+    void LocateNewBills();
+    void Relocate(BillRecord& record, const Money& bill);
+    void Stir(const glm::vec3& at);
+    std::vector<BillRecord> bills;
+    std::size_t unlocatedBills = 0;
+    std::vector<TopWatch> watches;
     engine::Ref<GameManager> game;
     engine::Ref<SaveManager> save;
     engine::Ref<UnlockSort> sequence;

@@ -27,6 +27,8 @@ namespace game {
 
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+// Far below any level: a query about it walks no further than the world's bounds.
+constexpr glm::vec3 kNowhere{0.0f, -1.0e6f, 0.0f};
 }  // namespace
 
 void LinkDesk::Start() {
@@ -183,15 +185,27 @@ void LinkDesk::监测是否有钱在桌子上() {
     // No physics world means no colliders, so no bills; a table with no bill near its top
     // (the common case) needs no physics query at all.
     auto* physics = GetScene().FindSystem<engine::PhysicsWorld>();
-    if (physics && Level::Of(*this).AnyBillWithin(top, kMoneyCountDistance + kBillNearSlack)) {
-        std::vector<engine::Collider*>& found = overlapScratch;
-        physics->OverlapSphere(top + kUp, kMoneySearchRadius, found);
-        for (engine::Collider* c : found) {
-            engine::GameObject& o = c->GetObject();
-            if (o.CompareTag("Money") && glm::distance(o.GetTransform().Position(), top) < kMoneyCountDistance)
-                ++moneyOnTable;
+    constexpr float kNear = kMoneyCountDistance + kBillNearSlack;
+    Level& level = Level::Of(*this);
+    if (physics && level.AnyBillWithin(top, kNear, &nearBillHint)) {
+        if (level.BillsStirredNear(*this, top, kNear)) {
+            std::vector<engine::Collider*>& found = overlapScratch;
+            physics->OverlapSphere(top + kUp, kMoneySearchRadius, found);
+            countedBills = 0;
+            for (engine::Collider* c : found) {
+                engine::GameObject& o = c->GetObject();
+                if (o.CompareTag("Money") && glm::distance(o.GetTransform().Position(), top) < kMoneyCountDistance)
+                    ++countedBills;
+            }
+            found.clear();
+        } else {
+            // Nothing has stirred near the top since the world was last asked: the count
+            // stands. A query takes up the changes made since the physics step, and the
+            // moment it does so decides the order of the world's bodies, so the world is
+            // still asked here, about a point where nothing is.
+            physics->OverlapSphere(kNowhere, 0.0f, overlapScratch);
         }
-        found.clear();
+        moneyOnTable = countedBills;
     }
     if (!waitingClean) return;
     if (moneyOnTable != 0) {

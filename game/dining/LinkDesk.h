@@ -9,7 +9,9 @@
 // stays frozen until every bill there has been collected, and 0.3 s more.
 // A bill counts as on the table when its collider reaches into a sphere of
 // radius 0.7 centred 1 above the table-top point and its pivot lies within 1
-// of that point: the point sits below the surface the bills rest on.
+// of that point: the point sits below the surface the bills rest on. The
+// physics world is asked again only when a bill has stirred near the top
+// since it was last asked (the level keeps watch); the count stands otherwise.
 //
 // Unlock state comes from the table manager: closed, offered (its unlock pad
 // shown) or open (board and carpet shown, registered with the game manager so
@@ -136,6 +138,9 @@ public:
 
 private:
     int moneyOnTable = 0;
+    // What the physics world last found on the top; it holds until a bill stirs near it.
+    int countedBills = 0;
+    std::size_t nearBillHint = 0;
     std::vector<engine::Collider*> overlapScratch;
     // Calls into the unlock pad, one place each.
     void ArmUnlockPad(int index);

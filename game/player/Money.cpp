@@ -17,6 +17,7 @@ void Money::FlyToPlayer(engine::GameObject& tar) {
     canadd = true;
     if (engine::Rigidbody* body = rig.Get()) body->useGravity = false;
     if (engine::Collider* c = col.Get()) c->SetEnabled(false);
+    Level::Of(*this).BillTakenOut(*this);
     StartRoutine(JumpFly(engine::Ref<engine::GameObject>(tar)));
 }
 
@@ -49,6 +50,7 @@ void Money::Stop() {
     GetObject().SetTag("Untagged");
     if (engine::Rigidbody* body = rig.Get()) body->isKinematic = true;
     if (engine::Collider* c = col.Get()) c->SetEnabled(false);
+    Level::Of(*this).BillTakenOut(*this);
 }
 
 std::int64_t Money::BillValue() const {
