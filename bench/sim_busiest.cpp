@@ -80,6 +80,8 @@ public:
                     stepSplit[4] += st.dispatchMilliseconds;
                     bodies = st.bodies;
                     pairs = st.triggerPairs;
+                    manifolds += st.contactManifolds;
+                    points += st.contactPoints;
                     double callbacks = std::min(us, st.dispatchMilliseconds * 1000.0);
                     frame[Logic] += callbacks;
                     us -= callbacks;
@@ -89,6 +91,8 @@ public:
     double frame[GroupCount] = {};
     /// Physics steps seen, and their summed split in milliseconds (sync, Bullet, after, triggers, callbacks).
     int steps = 0, bodies = 0, pairs = 0;
+    /// Contact manifolds with points, and their points, summed over the steps seen.
+    double manifolds = 0, points = 0;
     double stepSplit[5] = {};
 
 private:
@@ -258,9 +262,11 @@ int main(int argc, char** argv) {
     }
     if (clock.steps > 0) {
         auto ms = [&](int i) { return clock.stepSplit[i] * 1000.0 / clock.steps; };
-        std::printf("one physics step (%d bodies, %d trigger pairs), mean us: sync %.0f, Bullet step %.0f, "
-                    "after %.0f, trigger overlaps %.0f, trigger callbacks %.0f\n",
-                    clock.bodies, clock.pairs, ms(0), ms(1), ms(2), ms(3), ms(4));
+        std::printf("one physics step (%d bodies, %d trigger pairs, %.0f touching pairs with %.0f contact points "
+                    "on average), mean us: sync %.0f, Bullet step %.0f, after %.0f, trigger overlaps %.0f, trigger "
+                    "callbacks %.0f\n",
+                    clock.bodies, clock.pairs, clock.manifolds / clock.steps, clock.points / clock.steps, ms(0), ms(1),
+                    ms(2), ms(3), ms(4));
     }
     if (!bench::heap::Counting()) {
         std::printf("allocations: not counted in a sanitizer build\n");
