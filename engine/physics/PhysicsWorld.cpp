@@ -170,40 +170,6 @@ void KeepSpare(std::vector<std::unique_ptr<Record>>& live, std::vector<std::uniq
     spare.push_back(std::move(record));
 }
 
-// The walks over every collider and body touch a few scattered lines of each: their
-// own record, the component's fields, and the object's flags. Fetching some entries
-// ahead lets those come in together rather than one after another.
-constexpr std::size_t kPollAhead = 6;
-
-void Prefetch(const void* at) { __builtin_prefetch(at); }
-void PrefetchLines(const void* at, std::size_t bytes) {
-    const auto from = reinterpret_cast<std::uintptr_t>(at);
-    for (std::uintptr_t line = from & ~std::uintptr_t{63}; line < from + bytes; line += 64)
-        Prefetch(reinterpret_cast<const void*>(line));
-}
-void PrefetchRecord(const PhysicsColliderRecord* r) {
-    // Its fields up to the body pointer are what the poll reads.
-    const auto* from = reinterpret_cast<const char*>(r);
-    PrefetchLines(r, static_cast<std::size_t>(reinterpret_cast<const char*>(&r->body) - from));
-}
-void PrefetchCollider(const Collider* c) { PrefetchLines(c, sizeof(Collider) + 16); }  // a box's size follows
-// The change count ends the Transform; the object's flags (destroying) come right after it.
-void PrefetchObjectFlags(const GameObject& object) {
-    const auto end = reinterpret_cast<std::uintptr_t>(&object.GetTransform() + 1);
-    PrefetchLines(reinterpret_cast<const void*>(end - sizeof(std::uint64_t)), 40);
-}
-// A Transform about to be written, and the flags of its children (at its end), which a
-// move marks.
-void PrefetchTransform(const Transform& t) { PrefetchLines(&t, sizeof(Transform)); }
-void PrefetchChildren(const Transform& t) {
-    for (const Transform* child : t.Children())
-        Prefetch(reinterpret_cast<const char*>(child + 1) - 2 * sizeof(std::uint64_t));
-}
-void PrefetchBody(const PhysicsBodyRecord& b) {
-    PrefetchLines(b.rigidbody, sizeof(Rigidbody));
-    PrefetchObjectFlags(*b.gameObject);
-}
-
 template <class T>
 T* ResolveAs(ObjectId id) {
     return dynamic_cast<T*>(Object::Resolve(id));
@@ -380,13 +346,6 @@ void PhysicsWorld::Impl::PollChanges() {
     movedColliders.clear();
     const std::size_t count = colliders.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // Every collider is looked at, each in memory of its own: fetch ahead.
-        if (i + 2 * kPollAhead < count) PrefetchRecord(colliders[i + 2 * kPollAhead].get());
-        if (i + kPollAhead < count) {
-            const PhysicsColliderRecord& ahead = *colliders[i + kPollAhead];
-            PrefetchCollider(ahead.collider);
-            PrefetchObjectFlags(*ahead.gameObject);
-        }
         PhysicsColliderRecord& r = *colliders[i];
         Collider& c = *r.collider;
         GameObject& object = *r.gameObject;
@@ -394,6 +353,7 @@ void PhysicsWorld::Impl::PollChanges() {
             // Leaves now rather than at the end of the frame: the others get their exit this step.
             EndPairsOf(r.id);
             dirtyColliders.push_back(r.id);
+            ++supportEpoch;  // it may hold a pile up
             continue;
         }
         if (c.isTrigger != r.isTrigger) {
@@ -425,10 +385,10 @@ void PhysicsWorld::Impl::PollChanges() {
         }
     }
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        if (i + kPollAhead < bodies.size()) PrefetchBody(*bodies[i + kPollAhead]);
         PhysicsBodyRecord& b = *bodies[i];
         if (b.gameObject->IsDestroying()) {
             dirtyBodies.push_back(b.id);
+            ++supportEpoch;
             continue;
         }
         if (BodyValuesChanged(b)) MarkShapeDirty(b);
@@ -522,6 +482,7 @@ void PhysicsWorld::Impl::MarkCollidersBelow(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Impl::DestroyBody(PhysicsBodyRecord& r) {
+    ++supportEpoch;
     Rigidbody& rb = *r.rigidbody;
     // Keep what it was doing, should it come back.
     rb.velocity = ToGlm(r.body->getLinearVelocity());
@@ -641,6 +602,7 @@ void PhysicsWorld::Impl::AddColliderObject(PhysicsColliderRecord& r) {
 }
 
 void PhysicsWorld::Impl::RemoveColliderObject(PhysicsColliderRecord& r) {
+    ++supportEpoch;
     if (r.inWorld && r.object) world.removeCollisionObject(r.object.get());
     r.inWorld = false;
 }
@@ -877,6 +839,7 @@ void PhysicsWorld::Impl::ConfigureBody(PhysicsBodyRecord& b) {
     b.builtDrag = rb.drag;
     b.builtAngularDrag = rb.angularDrag;
     b.builtFreeze = FreezeBits(rb);
+    if (b.builtSettleOnLanding != rb.settleOnLanding) ++supportEpoch;
     b.builtSettleOnLanding = rb.settleOnLanding;
 
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -1000,9 +963,8 @@ void PhysicsWorld::Impl::SyncPoses(btScalar dt) {
     drivenBodies.clear();
     guideCandidates.clear();
     landingCandidates.clear();
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        if (i + kPollAhead < bodies.size()) PrefetchBody(*bodies[i + kPollAhead]);
-        PhysicsBodyRecord& b = *bodies[i];
+    for (auto& owned : bodies) {
+        PhysicsBodyRecord& b = *owned;
         PullPlacement(b);
         ApplyMoves(b, dt);
         const Rigidbody& rb = *b.rigidbody;
@@ -1086,23 +1048,12 @@ void PhysicsWorld::Impl::AfterStep() {
     SortContacts();
     GuideRiders();
     CarryRiders(stepSeconds);
-    // Which bodies moved, then their Transforms in the same order: the two halves of a
-    // write-back touch nothing of another body's, and the Transforms to write (with their
-    // children, marked as moved) can be fetched ahead.
-    std::vector<PendingWrite>& writes = writeScratch;
-    writes.clear();
     for (auto& owned : bodies) {
         PhysicsBodyRecord& b = *owned;
         // Bullet moves dynamic bodies only: a kinematic one that the world neither moved
         // nor drove is still where it was written.
         if (b.builtKinematic && !b.poseTouched && !b.driven && !b.restoreVelocity) continue;
-        btTransform pose;
-        if (TakeBackPose(b, pose)) writes.push_back({&b, pose});
-    }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (i + 4 < writes.size()) PrefetchTransform(writes[i + 4].body->gameObject->GetTransform());
-        if (i + 2 < writes.size()) PrefetchChildren(writes[i + 2].body->gameObject->GetTransform());
-        WritePose(*writes[i].body, writes[i].pose);
+        WriteBack(b);
     }
     drivenBodies.clear();
     SettleLanded();
@@ -1110,23 +1061,15 @@ void PhysicsWorld::Impl::AfterStep() {
 }
 
 void PhysicsWorld::Impl::WriteBack(PhysicsBodyRecord& b) {
-    btTransform pose;
-    if (TakeBackPose(b, pose)) WritePose(b, pose);
-}
-
-bool PhysicsWorld::Impl::TakeBackPose(PhysicsBodyRecord& b, btTransform& pose) {
     if (b.restoreVelocity) {
         b.body->setLinearVelocity(b.savedLinear);
         b.body->setAngularVelocity(b.savedAngular);
         b.restoreVelocity = false;
     }
     b.driven = false;
-    pose = b.ObjectPose();
+    const btTransform pose = b.ObjectPose();
     b.poseTouched = false;
-    return !SamePose(pose, b.writtenPose);
-}
-
-void PhysicsWorld::Impl::WritePose(PhysicsBodyRecord& b, const btTransform& pose) {
+    if (SamePose(pose, b.writtenPose)) return;
     // A pose that is not a number never equals itself: written at every step, as before.
     b.poseTouched = !SamePose(pose, pose);
     b.writtenPose = pose;
@@ -1157,6 +1100,8 @@ PhysicsBodyRecord* BodyOf(const btCollisionObject* object) {
     auto* tag = static_cast<PhysicsObjectTag*>(object->getUserPointer());
     return tag && tag->kind == PhysicsObjectTag::Kind::Body ? static_cast<PhysicsBodyRecord*>(tag) : nullptr;
 }
+
+std::uint64_t RiderKey(ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
 
 // A body that settles once it rests on something.
 bool Settling(const PhysicsBodyRecord* b) { return b && b->builtSettleOnLanding && !b->settled && !b->builtKinematic; }
@@ -1212,6 +1157,11 @@ void PhysicsWorld::Impl::GuideRiders() {
         if (omega.length2() > btScalar(1e-10)) {
             btVector3 axis = omega.normalized();
             btVector3 center = guide.ObjectPose().getOrigin();
+            // Each rider's last entry in the list: a belt full of plates would otherwise
+            // search it once per plate.
+            riderIndex.Clear();
+            for (std::size_t i = 0; i < guide.riders.size(); ++i)
+                riderIndex.Set(RiderKey(guide.riders[i].body), static_cast<std::uint32_t>(i));
             for (const RiderContact& c : contacts) {
                 if (c.guide != &guide) continue;
                 btRigidBody& rider = *c.rider->body;
@@ -1222,8 +1172,7 @@ void PhysicsWorld::Impl::GuideRiders() {
                 btScalar radius = radial.length();
                 if (radius < btScalar(1e-4)) continue;
                 btScalar keep = radius;
-                for (const auto& r : guide.riders)
-                    if (r.body == c.rider->id) keep = r.radius;
+                if (const std::uint32_t* at = riderIndex.Find(RiderKey(c.rider->id))) keep = guide.riders[*at].radius;
                 kept.push_back({c.rider->id, keep});
                 btVector3 direction = radial / radius;
                 pose.setOrigin(center + along + direction * keep);
@@ -1504,6 +1453,9 @@ bool PhysicsWorld::Impl::GroundedThrough(ObjectId support, SupportKind kind, con
 }
 
 void PhysicsWorld::Impl::CheckSupports() {
+    // Nothing a settled body rests on went since the last check, which left every one
+    // standing: none falls now either.
+    if (supportsChecked == supportEpoch) return;
     // Until nothing changes: a body lower in a pile may come later in the list.
     for (bool changed = true; changed;) {
         changed = false;
@@ -1515,9 +1467,11 @@ void PhysicsWorld::Impl::CheckSupports() {
             changed = true;
         }
     }
+    supportsChecked = supportEpoch;
 }
 
 void PhysicsWorld::Impl::Settle(PhysicsBodyRecord& b, ObjectId support, SupportKind kind) {
+    ++supportEpoch;
     b.settled = true;
     b.support = support;
     b.supportKind = kind;
@@ -1530,6 +1484,7 @@ void PhysicsWorld::Impl::Settle(PhysicsBodyRecord& b, ObjectId support, SupportK
 
 void PhysicsWorld::Impl::Unsettle(PhysicsBodyRecord& b) {
     if (!b.settled) return;
+    ++supportEpoch;
     b.settled = false;
     b.support = {};
     b.supportKind = SupportKind::None;

@@ -88,7 +88,7 @@ struct PhysicsObjectTag {
 
 struct PhysicsColliderRecord : PhysicsObjectTag {
     PhysicsColliderRecord() : PhysicsObjectTag(Kind::StaticSolid) {}
-    // What every step's poll reads comes first, together.
+    // What every step's poll reads comes first.
     Collider* collider = nullptr;
     /// The collider's object, fixed for the record's life.
     GameObject* gameObject = nullptr;
@@ -239,9 +239,10 @@ struct TriggerPiece {
     btVector3 lower, upper;  // world bounds, margin included
 };
 
-// Trigger pair key -> index into `pairs`. Open addressing in one array: it is
-// rebuilt every step that ends a pair, and clearing keeps the memory, so a
-// steady step allocates nothing (a node-based map allocated once per pair).
+// Key -> index (a trigger pair into `pairs`, a rider into its guide's list). Open
+// addressing in one array: it is rebuilt every step that ends a pair, and clearing
+// keeps the memory, so a steady step allocates nothing (a node-based map allocated
+// once per pair).
 class PairIndex {
 public:
     void Clear() {
@@ -322,6 +323,10 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsColliderRecord*> movedColliders;
     /// Some body's shapeDirty is set.
     bool rebuildPending = false;
+    /// Goes up whenever something a settled body rests on may have gone (a collider leaves
+    /// the world, a body leaves or unsettles, an object is being destroyed, a body settles
+    /// or stops settling); the support check runs only when it moved since the last one.
+    std::uint64_t supportEpoch = 0, supportsChecked = ~std::uint64_t{0};
     // The sync's lists for the steps after it, in body order.
     std::vector<PhysicsBodyRecord*> guideCandidates, landingCandidates;
     std::vector<Collider*> collidersBelow;             // MarkCollidersBelow's
@@ -362,12 +367,8 @@ struct PhysicsWorld::Impl {
     std::vector<RiderContact> riderScratch;
     std::vector<PhysicsBodyRecord*> carriedScratch;
     std::vector<PhysicsBodyRecord::Rider> keptScratch;
+    PairIndex riderIndex;  // a guide's riders by body
     std::vector<Landing> landingScratch;
-    struct PendingWrite {
-        PhysicsBodyRecord* body;
-        btTransform pose;
-    };
-    std::vector<PendingWrite> writeScratch;
     bool dispatching = false;
 
     // Queries.
@@ -421,10 +422,6 @@ struct PhysicsWorld::Impl {
     void AfterStep();
     void SortContacts();
     void WriteBack(PhysicsBodyRecord& record);
-    /// The first half of a write-back: velocities restored, drive over, and the pose to
-    /// write when the body moved since the last one.
-    bool TakeBackPose(PhysicsBodyRecord& record, btTransform& pose);
-    void WritePose(PhysicsBodyRecord& record, const btTransform& pose);
     void FollowBody(PhysicsBodyRecord& record);
     void GuideRiders();
     void CarryRiders(btScalar dt);
