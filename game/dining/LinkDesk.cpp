@@ -27,8 +27,6 @@ namespace game {
 
 namespace {
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
-// Far below any level: a query about it walks no further than the world's bounds.
-constexpr glm::vec3 kNowhere{0.0f, -1.0e6f, 0.0f};
 }  // namespace
 
 void LinkDesk::Start() {
@@ -198,13 +196,8 @@ void LinkDesk::监测是否有钱在桌子上() {
                     ++countedBills;
             }
             found.clear();
-        } else {
-            // Nothing has stirred near the top since the world was last asked: the count
-            // stands. A query takes up the changes made since the physics step, and the
-            // moment it does so decides the order of the world's bodies, so the world is
-            // still asked here, about a point where nothing is.
-            physics->OverlapSphere(kNowhere, 0.0f, overlapScratch);
         }
+        // Otherwise nothing has stirred near the top since the world was last asked: the count stands.
         moneyOnTable = countedBills;
     }
     if (!waitingClean) return;
